@@ -1,0 +1,71 @@
+// Program entry: start-up, the seven windows in their order, the event loop, and
+// the module shutdown in reverse.
+#include "AdcWindow.h"
+#include "Config.h"
+#include "InstrumentWindow.h"
+#include "LibTiePie.h"
+#include "Log.h"
+#include "MainWindow.h"
+#include "MessageWindow.h"
+#include "PanelWindow.h"
+#include "SetupDialog.h"
+#include "SignalBridge.h"
+#include "StartupSequence.h"
+#include "XytWindow.h"
+
+#include <QApplication>
+
+using namespace orvex;
+
+namespace {
+
+// Module shutdown: the log is written and closed, the scope library released,
+// the configuration released without writing (every change was written at once).
+struct ModuleShutdown {
+    ~ModuleShutdown()
+    {
+        LogShutdown();
+        LibTiePie().Unload();
+        IniRelease();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvex"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallMessageBoxes();
+
+    ModuleShutdown shutdown;
+    InstanceLock instanceLock;
+    QStringList parameters = QApplication::arguments();
+    parameters.removeFirst();
+    if (!VxInit(QApplication::applicationFilePath(), parameters, instanceLock)) return 0;
+
+    StartLog();
+    LibTiePie().Load(TLibTiePie::DefaultFileName());
+
+    SignalBridge signalBridge;
+    auto* main = new TFoOrvex;
+    auto* instrument = new TFoMessgeraet;
+    auto* panel = new TFoBedienpanel;
+    auto* messages = new TFoMsg;
+    SetFoMsg(messages);
+    auto* setup = new TFoOrvexSetup;
+    auto* xyt = new TFoXYT;
+    auto* adc = new TFoADC;
+
+    QObject::connect(&signalBridge, &SignalBridge::endRequested, [] { ShowProgramEnd(); });
+    QObject::connect(messages, &TFoMsg::programEndRequested, main, &TFoOrvex::ProgramEndSequence, Qt::QueuedConnection);
+    main->showMaximized();
+
+    const int rc = QApplication::exec();
+    for (QWidget* w : {static_cast<QWidget*>(adc), static_cast<QWidget*>(xyt), static_cast<QWidget*>(setup),
+                       static_cast<QWidget*>(messages), static_cast<QWidget*>(panel),
+                       static_cast<QWidget*>(instrument), static_cast<QWidget*>(main)})
+        delete w;
+    return rc;
+}

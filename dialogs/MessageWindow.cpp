@@ -1,0 +1,258 @@
+#include "MessageWindow.h"
+
+#include "Config.h"
+#include "Log.h"
+#include "Startup.h"
+#include "TextFunctions.h"
+#include "Translate.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace orvex {
+namespace {
+
+QPointer<TFoMsg> instance;
+
+struct KindLook {
+    const char* caption;
+    QColor start, end, text;
+    bool errorPicture;
+    const char* logWord;
+};
+
+KindLook look(TFoMsg::Kind k)
+{
+    switch (k) {
+    case TFoMsg::Kind::Error:
+        return {" F e h l e r ", QColor(255, 128, 128), QColor(255, 0, 0), Qt::red, true, "ErrInfo"};
+    case TFoMsg::Kind::Notice:
+        return {" H i n w e i s ", QColor(0, 255, 128), QColor(0, 255, 0), Qt::black, false, "Info"};
+    case TFoMsg::Kind::System:
+        return {" S Y S T E M - H i n w e i s ", QColor(255, 255, 255), QColor(0, 255, 255), Qt::black, false, "SysInfo"};
+    case TFoMsg::Kind::ProgramEnd:
+        break;
+    }
+    return {" H i n w e i s ", QColor(0, 255, 128), QColor(0, 255, 0), Qt::black, false, "SysInfo"};
+}
+
+constexpr int kHeader = 26;
+constexpr int kPicture = 106;
+
+// Runs f on the main thread: at once there, queued from any other thread.
+template <typename F>
+void onMain(F f)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (QThread::currentThread() == app->thread()) f();
+    else QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+QString BreakLines(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("<BR>"), QStringLiteral("\r\n"), Qt::CaseInsensitive);
+    return t;
+}
+
+TFoMsg::TFoMsg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("FoMsg"));
+    setWindowTitle(QStringLiteral("Meldung"));
+    setFixedSize(739, 171);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    text_ = new QLabel(this);
+    text_->setGeometry(kPicture, kHeader, width() - kPicture - 8, height() - kHeader);
+    text_->setAlignment(Qt::AlignCenter);
+    text_->setWordWrap(true);
+    QFont f(QStringLiteral("Arial Rounded MT Bold"));
+    f.setPixelSize(24);
+    f.setBold(true);
+    text_->setFont(f);
+    text_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    const QString P = QStringLiteral("PROGRAMM");
+    displayTimeMs_ = IniReadInteger(P, QStringLiteral("Fehlermeldezeit"), 2000);
+    fehlerX_ = IniReadInteger(P, QStringLiteral("FehlerAnzeige_X"), 0);
+    fehlerY_ = IniReadInteger(P, QStringLiteral("FehlerAnzeige_Y"), 0);
+    fehlerX1_ = IniReadInteger(P, QStringLiteral("FehlerAnzeige_X1"), 0);
+    fehlerX2_ = IniReadInteger(P, QStringLiteral("FehlerAnzeige_X2"), 0);
+
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &TFoMsg::TimerEvent);
+    PlaceWindow(0);
+}
+
+QString TFoMsg::Text() const { return text_->text(); }
+
+void TFoMsg::PlaceWindow(int placement)
+{
+    QPoint p = pos();
+    switch (placement) {
+    case 0:
+        if (fehlerX_ != 0 || fehlerY_ != 0) {
+            if (fehlerX_ != 0) p.setX(fehlerX_);
+            if (fehlerY_ != 0) p.setY(fehlerY_);
+        } else if (const QScreen* s = QGuiApplication::primaryScreen()) {
+            const QRect r = s->geometry();
+            p = QPoint(r.width() / 2 - width() / 2, r.height() / 2 - height() / 2);
+        }
+        break;
+    case 1: p.setX(fehlerX1_); break;
+    case 2: p.setX(fehlerX2_); break;
+    default: break;
+    }
+    move(p);
+}
+
+void TFoMsg::StopTimeout() { timer_.stop(); }
+
+void TFoMsg::StartTimeout()
+{
+    timer_.stop();
+    timer_.setInterval(displayTimeMs_);
+    timer_.start();
+}
+
+void TFoMsg::present(Kind kind, const QString& text)
+{
+    kind_ = kind;
+    const KindLook l = look(kind);
+    const QString shown = BreakLines(text);
+    text_->setText(shown);
+    QPalette pal = text_->palette();
+    pal.setColor(QPalette::WindowText, l.text);
+    text_->setPalette(pal);
+    update();
+    show();
+    raise();
+    WriteLog(QLatin1String(l.logWord), shown);
+}
+
+void TFoMsg::ShowMessage(Kind kind, const QString& text, int placement, bool stay)
+{
+    if (ProgramEndRequested) return;
+    PlaceWindow(placement);
+    StopTimeout();
+    present(kind, text);
+    if (!stay) StartTimeout();
+    else if (kind == Kind::Notice) setWindowFlag(Qt::WindowStaysOnTopHint, true), show();
+}
+
+void TFoMsg::ShowSysInfo(const QString& text)
+{
+    if (ProgramEndRequested) return;
+    standingNotice_ = text;
+    StopTimeout();
+    present(Kind::System, text);
+}
+
+void TFoMsg::ShowProgramEnd()
+{
+    ProgramEndRequested = true;
+    StopTimeout();
+    present(Kind::ProgramEnd, TranslateText(QStringLiteral("Programm wird beendet")));
+    emit programEndRequested();
+}
+
+void TFoMsg::ReleaseMessage()
+{
+    if (ProgramEndRequested) return;
+    StartTimeout();
+}
+
+void TFoMsg::TimerEvent()
+{
+    timer_.stop();
+    if (ProgramEndRequested) {
+        close();
+        return;
+    }
+    if (isVisible()) hide();
+    if (!standingNotice_.isEmpty()) ShowSysInfo(standingNotice_);
+}
+
+void TFoMsg::mousePressEvent(QMouseEvent*) { hide(); }
+
+void TFoMsg::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const KindLook l = look(kind_);
+    QLinearGradient g(0, 0, 0, kHeader);
+    g.setColorAt(0, l.start);
+    g.setColorAt(1, l.end);
+    p.fillRect(0, 0, width(), kHeader, g);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(19);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 0, width(), kHeader), Qt::AlignCenter, TranslateText(QLatin1String(l.caption)));
+    // Picture: a red sign for errors, a blue "i" for notices.
+    const QRect pic((kPicture - 48) / 2, kHeader + (height() - kHeader - 64) / 2, 48, 64);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(l.errorPicture ? QColor(220, 0, 0) : QColor(0, 90, 200));
+    p.drawEllipse(pic.adjusted(0, 8, 0, -8));
+    p.setPen(Qt::white);
+    QFont sign(QStringLiteral("Arial"));
+    sign.setPixelSize(36);
+    sign.setBold(true);
+    p.setFont(sign);
+    p.drawText(pic, Qt::AlignCenter, l.errorPicture ? QStringLiteral("!") : QStringLiteral("i"));
+}
+
+TFoMsg* FoMsg() { return instance; }
+void SetFoMsg(TFoMsg* window) { instance = window; }
+
+static TFoMsg* ensureWindow()
+{
+    if (!instance) instance = new TFoMsg;
+    return instance;
+}
+
+void ShowError(const QString& text, int placement, bool stay)
+{
+    if (ProgramEndRequested) return;
+    onMain([=] { ensureWindow()->ShowMessage(TFoMsg::Kind::Error, text, placement, stay); });
+}
+
+void ShowInfo(const QString& text, bool stay, int placement)
+{
+    if (ProgramEndRequested) return;
+    onMain([=] { ensureWindow()->ShowMessage(TFoMsg::Kind::Notice, text, placement, stay); });
+}
+
+void ShowSysInfo(const QString& text)
+{
+    if (ProgramEndRequested) return;
+    onMain([=] { ensureWindow()->ShowSysInfo(text); });
+}
+
+void ShowProgramEnd()
+{
+    // The flag is set at once, whatever thread asks; the window follows on the main thread.
+    ProgramEndRequested = true;
+    onMain([] { ensureWindow()->ShowProgramEnd(); });
+}
+
+void ReleaseMessage()
+{
+    onMain([] {
+        if (instance) instance->ReleaseMessage();
+    });
+}
+
+}  // namespace orvex

@@ -1,0 +1,248 @@
+#include "Config.h"
+
+#include "Ansi.h"
+#include "FileFunctions.h"
+#include "Hooks.h"
+#include "Settings.h"
+#include "TextFunctions.h"
+#include "UpdateFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace orvex {
+namespace {
+
+struct ConfigState {
+    QString configpath;
+    QString iniFileName;
+    std::optional<IniFile> ini;
+    // An update that could not be archived or removed is not applied; remembered so
+    // that the operator is told once and not at every access.
+    QString refusedUpdate;
+};
+
+ConfigState& state()
+{
+    static ConfigState s;
+    return s;
+}
+
+QString sectionName(const QString& section) { return section.toUpper(); }
+
+// Archive numbers run from 001; once 999 are taken the numbers simply grow wider,
+// so every applied update keeps its copy.
+QString nextArchiveName(const QDir& archive)
+{
+    for (int n = 1; n < 1000000; ++n) {
+        const QString name = QStringLiteral("Update_") + ZeroPad(n, n < 1000 ? 3 : int(QString::number(n).size())) +
+                             QStringLiteral(".INI");
+        if (!archive.exists(name)) return archive.filePath(name);
+    }
+    return {};
+}
+
+bool applyPendingUpdate()
+{
+    ConfigState& s = state();
+    const QString updateName = s.configpath + QStringLiteral("/UPDATE.INI");
+    const QFileInfo info(updateName);
+    if (!info.exists()) return true;
+    const QString stamp = QString::number(info.size()) + u'/' + QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (stamp == s.refusedUpdate) return true;
+
+    QDir().mkpath(s.configpath + QStringLiteral("/UPDATES"));
+    const QString archived = nextArchiveName(QDir(s.configpath + QStringLiteral("/UPDATES")));
+    // Applied only once it is archived and gone, so it can never be applied twice.
+    if (archived.isEmpty() || !CopyFileExpanded(updateName, archived)) {
+        s.refusedUpdate = stamp;
+        return false;
+    }
+    if (!DeleteFileForced(updateName)) {
+        QFile::remove(archived);
+        s.refusedUpdate = stamp;
+        return false;
+    }
+    // The instructions come from the archived copy, which holds a compressed update expanded.
+    QFile f(archived);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QStringList lines = SplitLines(FromAnsi(f.readAll()));
+    f.close();
+
+    s.ini.emplace(s.iniFileName);
+    if (!s.ini->load()) {
+        s.ini.reset();
+        return false;
+    }
+    ApplyUpdateLines(*s.ini, lines);
+    s.ini->save();
+    return true;
+}
+
+IniFile* open()
+{
+    IniOpen();
+    return state().ini ? &*state().ini : nullptr;
+}
+
+// Sets a key and writes the file when the content changed; write failures stay silent.
+void put(const QString& section, const QString& key, const QString& value)
+{
+    if (IniFile* ini = open())
+        if (ini->writeString(sectionName(section), key, value)) ini->save();
+}
+
+std::optional<QString> stored(const QString& section, const QString& key)
+{
+    if (IniFile* ini = open()) return ini->value(sectionName(section), key);
+    return std::nullopt;
+}
+
+void registerRead(const QString& section, const QString& key, const QVariant& v)
+{
+    RegisterSetting(sectionName(section) + u'.' + key, v);
+}
+
+}  // namespace
+
+void SetConfigLocation(const QString& configpath, const QString& iniFileName)
+{
+    state().configpath = configpath;
+    state().iniFileName = iniFileName;
+    state().ini.reset();
+    state().refusedUpdate.clear();
+}
+
+const QString& Configpath() { return state().configpath; }
+const QString& IniFileName() { return state().iniFileName; }
+bool IniLoaded() { return state().ini.has_value(); }
+
+void IniOpen()
+{
+    ConfigState& s = state();
+    bool ok = applyPendingUpdate();
+    if (!s.ini) {
+        s.ini.emplace(s.iniFileName);
+        if (!s.ini->load()) {
+            s.ini.reset();
+            ok = false;
+        }
+    }
+    if (!ok) ShowInfoBox(QStringLiteral("Fehler beim Öffnen von ") + s.iniFileName);
+}
+
+bool IniLoadAtStart()
+{
+    ConfigState& s = state();
+    s.ini.emplace(s.iniFileName);
+    if (s.ini->load()) return true;
+    s.ini.reset();
+    return false;
+}
+
+void IniClose()
+{
+    ConfigState& s = state();
+    if (!s.ini) return;
+    if (!s.ini->save()) ShowConfirmBox(QStringLiteral("Fehler beim Schliessen von ") + s.iniFileName);
+    s.ini.reset();
+}
+
+void IniRelease() { state().ini.reset(); }
+
+QString IniReadString(const QString& section, const QString& key, const QString& def)
+{
+    const QString text = stored(section, key).value_or(def);
+    if (!text.isEmpty() && text.compare(def, Qt::CaseInsensitive) == 0) put(section, key, text);
+    registerRead(section, key, text);
+    return text;
+}
+
+QString IniReadExpanded(const QString& section, const QString& key, const QString& def)
+{
+    QString text = stored(section, key).value_or(def);
+    ExpandMacros(text);
+    if (!text.isEmpty() && text.compare(def, Qt::CaseInsensitive) == 0) put(section, key, text);
+    registerRead(section, key, text);
+    return text;
+}
+
+int IniReadInteger(const QString& section, const QString& key, int def)
+{
+    const QString defText = QString::number(def);
+    QString text = stored(section, key).value_or(defText);
+    bool ok = false;
+    int value = text.trimmed().toInt(&ok);
+    if (!ok) {
+        value = def;
+        text = defText;
+    }
+    if (text == defText) put(section, key, text);
+    registerRead(section, key, value);
+    return value;
+}
+
+bool IniReadBool(const QString& section, const QString& key, bool def)
+{
+    const QString defText = BoolToText(def);
+    const QString text = stored(section, key).value_or(defText);
+    const bool value = TextToBool(text);
+    if (text == defText) put(section, key, text);
+    registerRead(section, key, value);
+    return value;
+}
+
+double IniReadFloat(const QString& section, const QString& key, double def)
+{
+    const QString defText = FloatToTextShortest(def);
+    const QString text = stored(section, key).value_or(defText);
+    const double value = TextToFloatLoose(text).value_or(def);
+    if (text == defText) put(section, key, text);
+    registerRead(section, key, value);
+    return value;
+}
+
+static QString rectText(const IniRect& r)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom);
+}
+
+IniRect IniReadRect(const QString& section, const QString& key, const IniRect& def)
+{
+    const QStringList f = IniReadString(section, key, rectText(def)).split(u',');
+    auto field = [&](int n) { return n < f.size() ? f[n].trimmed().toInt() : 0; };
+    return {field(0), field(1), field(2), field(3)};
+}
+
+void IniWriteString(const QString& section, const QString& key, const QString& value) { put(section, key, value); }
+void IniWriteInteger(const QString& section, const QString& key, int value) { put(section, key, QString::number(value)); }
+void IniWriteBool(const QString& section, const QString& key, bool value) { put(section, key, BoolToText(value)); }
+void IniWriteFloat(const QString& section, const QString& key, int decimals, double value)
+{
+    put(section, key, FloatToTextDigits(value, decimals));
+}
+void IniWriteRect(const QString& section, const QString& key, const IniRect& value) { put(section, key, rectText(value)); }
+
+bool IniSectionExists(const QString& section)
+{
+    IniFile* ini = open();
+    return ini && ini->sectionExists(sectionName(section));
+}
+
+QStringList IniSectionValues(const QString& section)
+{
+    IniFile* ini = open();
+    return ini ? ini->sectionValues(sectionName(section)) : QStringList();
+}
+
+QStringList IniLines()
+{
+    IniFile* ini = open();
+    return ini ? ini->lines() : QStringList();
+}
+
+}  // namespace orvex

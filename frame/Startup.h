@@ -1,0 +1,41 @@
+#pragma once
+// Values fixed at start and read by everybody.
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+
+namespace orvex {
+
+struct StartupValues {
+    QString ProgramName;   // identifier form of the program file's name
+    QString AppFileName;   // full path of the program file
+    QString AppPath;       // never ends in a separator
+    QString VIDUVOPath;    // parent of AppPath
+    QString Configpath;    // AppPath + "/Config"
+    QString IniFileName;   // Configpath + "/VENDRICK.INI"
+    QStringList Parameters;  // command-line parameters after the program name
+    // Program keys of section PROGRAMM.
+    bool DebugModus = false;
+    bool Logging = false;
+    int DefaultNKStellen = 4;
+    QString CsvExtension = QStringLiteral(".csv");
+    QChar CsvSeparator = QLatin1Char(';');
+    QString KundenInfo, Projekt, Version, OemLogo;
+    int Hintdauer = 5000;
+    QString BuildInfo, ProductInfo, ProductName;
+    QStringList ExternePrograms;
+    // Path table values needed after start.
+    QString Datapath, CommonAppPath, Defaultspath, Resourcepath;
+};
+StartupValues& Startup();
+
+// Set once the end of the program has been requested; every loop, timer and link tests it.
+extern std::atomic<bool> ProgramEndRequested;
+
+// Monotonic clock in ticks; one tick is a nanosecond here.
+std::int64_t ReadCounter();
+constexpr std::int64_t TicksPerMs = 1000000;
+constexpr double TicksPerUs = 1000.0;
+
+}  // namespace orvex

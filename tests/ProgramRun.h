@@ -1,0 +1,44 @@
+#pragma once
+// Starts the real program in a station folder of its own, headless.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+struct ProgramRun {
+    QProcess process;
+
+    static QProcessEnvironment environment(const QString& runtimeDir)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtimeDir);
+        return env;
+    }
+
+    void start(const QString& stationDir, const QString& runtimeDir, const QStringList& args = {},
+               const QProcessEnvironment* extra = nullptr)
+    {
+        process.setProcessEnvironment(extra ? *extra : environment(runtimeDir));
+        process.setWorkingDirectory(stationDir);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(ORVEX_PROGRAM, args);
+        process.waitForStarted();
+    }
+
+    // SIGTERM, as a service manager would end it; true when it ended in time.
+    bool terminate(int ms = 8000)
+    {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        return process.waitForFinished(ms);
+    }
+
+    ~ProgramRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+};
