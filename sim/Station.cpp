@@ -1,0 +1,339 @@
+#include "Station.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace sim {
+namespace {
+
+std::int64_t nowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void sleepUntil(std::int64_t ns)
+{
+    timespec ts{time_t(ns / 1000000000), long(ns % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+// A current this far beyond the range makes the instrument protect itself.
+constexpr double kProtectionFactor = 3.0;
+
+}  // namespace
+
+Station::Station(StationOptions options, QObject* parent) : QObject(parent), options_(std::move(options))
+{
+    if (!MakeTestObject(options_.object, object_)) MakeTestObject("varistor-470", object_);
+    pulseHz_ = options_.pulseHz;
+}
+
+Station::~Station() { stop(); }
+
+bool Station::start(QString& error)
+{
+    startNs_ = nowNs();
+    if (!options_.transcriptPath.isEmpty()) {
+        transcript_.setFileName(options_.transcriptPath);
+        if (!transcript_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            error = "cannot write the transcript " + options_.transcriptPath;
+            return false;
+        }
+    }
+    instrumentLink_ = new PtyLink(options_.instrumentPath, this);
+    panelLink_ = new PtyLink(options_.panelPath, this);
+    if (!instrumentLink_->plug() || !panelLink_->plug()) {
+        error = "cannot create the pseudo-terminals";
+        return false;
+    }
+    connect(instrumentLink_, &PtyLink::received, this, &Station::onInstrumentBytes);
+
+    const QByteArray path = (options_.scopePath.isEmpty() ? QString::fromStdString(ScopeRendezvousPath())
+                                                          : options_.scopePath).toLocal8Bit();
+    ::unlink(path.constData());
+    sharedFd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (sharedFd_ < 0 || ::ftruncate(sharedFd_, sizeof(ScopeShared)) != 0) {
+        error = "cannot create the scope rendezvous " + QString::fromLocal8Bit(path);
+        return false;
+    }
+    void* p = ::mmap(nullptr, sizeof(ScopeShared), PROT_READ | PROT_WRITE, MAP_SHARED, sharedFd_, 0);
+    if (p == MAP_FAILED) {
+        error = "cannot map the scope rendezvous";
+        return false;
+    }
+    shared_ = new (p) ScopeShared();
+    shared_->magic = kScopeMagic;
+    shared_->version = kScopeVersion;
+    std::strncpy(shared_->name, "Orvex Virtual Scope HS3", sizeof shared_->name - 1);
+    shared_->serial = 27182;
+    shared_->vendorId = 0x0E36;
+    shared_->productId = 0x0013;
+    shared_->calibrationDate = (2015u << 16) | (3u << 8) | 7u;
+    shared_->driverVersion = (std::uint64_t(1) << 48) | (std::uint64_t(2) << 32) | (std::uint64_t(0) << 16) | 7;
+    shared_->firmwareVersion = (std::uint64_t(1) << 48) | (std::uint64_t(44) << 32);
+    shared_->sampleFrequency = 312500;
+    shared_->recordLength = 3438;
+    shared_->range[0] = 8;
+    shared_->range[1] = 8;
+    shared_->triggerKind = 1;
+    shared_->stationPid = ::getpid();
+
+    running_ = true;
+    pulseThread_ = std::thread([this] { pulseLoop(); });
+    return true;
+}
+
+void Station::stop()
+{
+    if (running_.exchange(false) && pulseThread_.joinable()) pulseThread_.join();
+    if (shared_) {
+        shared_->stationPid = 0;
+        ::munmap(shared_, sizeof(ScopeShared));
+        shared_ = nullptr;
+    }
+    if (sharedFd_ >= 0) {
+        ::close(sharedFd_);
+        sharedFd_ = -1;
+        const QString path = options_.scopePath.isEmpty() ? QString::fromStdString(ScopeRendezvousPath()) : options_.scopePath;
+        ::unlink(path.toLocal8Bit().constData());
+    }
+    if (instrumentLink_) instrumentLink_->unplug();
+    if (panelLink_) panelLink_->unplug();
+}
+
+void Station::transcript(const char* side, char direction, const QByteArray& text)
+{
+    if (!transcript_.isOpen()) return;
+    QByteArray line = QByteArray::number(double(nowNs() - startNs_) / 1e9, 'f', 3) + ' ' + side + ' ' + direction + ' ';
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 32) line += '<' + QByteArray::number(int(static_cast<unsigned char>(c))) + '>';
+        else line += c;
+    }
+    line += '\n';
+    std::lock_guard g(transcriptMutex_);
+    transcript_.write(line);
+    transcript_.flush();
+}
+
+void Station::onInstrumentBytes(const QByteArray& bytes)
+{
+    VirtualInstrument::Received r;
+    {
+        std::lock_guard g(mutex_);
+        if (silent_) {
+            // A silent instrument still gets the bytes, it just does nothing with them.
+            VirtualInstrument scratch;
+            r.commands = scratch.receive(bytes.toStdString()).commands;
+            r.replies.clear();
+        } else {
+            r = instrument_.receive(bytes.toStdString());
+        }
+    }
+    for (const std::string& c : r.commands) transcript("instrument", '<', QByteArray::fromStdString(c));
+    sendReplies(r.replies);
+    emit changed();
+}
+
+void Station::sendReplies(const std::vector<std::string>& lines)
+{
+    for (const std::string& l : lines) {
+        const QByteArray bytes = QByteArray::fromStdString(l) + "\r\n";
+        if (instrumentLink_ && instrumentLink_->write(bytes)) transcript("instrument", '>', bytes);
+    }
+}
+
+void Station::panelLine(const QString& line)
+{
+    const QByteArray bytes = line.toLatin1() + "\r\n";
+    if (panelLink_ && panelLink_->write(bytes)) transcript("panel", '>', bytes);
+}
+
+void Station::fault(const QString& code)
+{
+    std::vector<std::string> replies;
+    {
+        std::lock_guard g(mutex_);
+        replies = instrument_.switchOff(code.toStdString());
+    }
+    sendReplies(replies);
+    emit changed();
+}
+
+void Station::setSilent(bool on)
+{
+    silent_ = on;
+    emit changed();
+}
+
+void Station::setNoTrigger(bool on)
+{
+    noTrigger_ = on;
+    emit changed();
+}
+
+bool Station::setObject(const std::string& name)
+{
+    TestObject o;
+    if (!MakeTestObject(name, o)) return false;
+    std::lock_guard g(mutex_);
+    object_ = o;
+    ++objectVersion_;
+    emit changed();
+    return true;
+}
+
+void Station::unplug(bool panel)
+{
+    (panel ? panelLink_ : instrumentLink_)->unplug();
+    emit changed();
+}
+
+void Station::replug(bool panel)
+{
+    PtyLink* link = panel ? panelLink_ : instrumentLink_;
+    link->plug();
+    emit changed();
+}
+
+void Station::setPulseHz(double hz) { pulseHz_ = hz; }
+
+StationStatus Station::status() const
+{
+    StationStatus s;
+    std::lock_guard g(mutex_);
+    s.outputOn = instrument_.outputOn();
+    s.vr = instrument_.voltageRange();
+    s.ir = instrument_.currentRange();
+    s.rr = instrument_.rate();
+    s.br = instrument_.element();
+    s.setpoint = instrument_.setpoint();
+    s.pulses = shared_ ? shared_->pulses.load() : 0;
+    s.delivered = shared_ ? shared_->delivered.load() : 0;
+    s.silent = silent_;
+    s.noTrigger = noTrigger_;
+    s.instrumentPlugged = instrumentLink_ && instrumentLink_->plugged();
+    s.object = object_.name;
+    return s;
+}
+
+bool Station::command(const QString& text, QString& answer)
+{
+    const QStringList w = text.simplified().split(' ', Qt::SkipEmptyParts);
+    if (w.isEmpty()) return true;
+    const QString verb = w[0].toLower();
+    const QString arg = w.size() > 1 ? w[1] : QString();
+    const bool on = arg.isEmpty() || arg == "on" || arg == "1";
+    if (verb == "quit" || verb == "exit") return false;
+    if (verb == "panel" && !arg.isEmpty()) panelLine(arg);
+    else if (verb == "fault" && (arg == "ZF" || (arg.size() == 3 && arg.startsWith("ZE") && arg[2].isDigit()))) fault(arg);
+    else if (verb == "object") answer = setObject(arg.toStdString()) ? "ok" : "unknown object";
+    else if (verb == "unplug") unplug(arg == "panel");
+    else if (verb == "replug") replug(arg == "panel");
+    else if (verb == "silent") setSilent(on);
+    else if (verb == "notrigger") setNoTrigger(on);
+    else if (verb == "pulse-hz") setPulseHz(arg.toDouble());
+    else if (verb == "state") {
+        const StationStatus s = status();
+        answer = QString("output=%1 VR=%2 IR=%3 RR=%4 BR=%5 S=%6 pulses=%7 delivered=%8 object=%9")
+                     .arg(s.outputOn ? "on" : "off").arg(s.vr).arg(s.ir).arg(s.rr).arg(s.br).arg(s.setpoint)
+                     .arg(s.pulses).arg(s.delivered).arg(QString::fromStdString(s.object));
+    } else answer = "unknown command: " + text;
+    return true;
+}
+
+void Station::pulseLoop()
+{
+    PulseGenerator generator;
+    std::uint64_t knownVersion = 0;
+    std::int64_t next = nowNs();
+    while (running_) {
+        bool on, single;
+        double period;
+        {
+            std::lock_guard g(mutex_);
+            on = instrument_.outputOn() && instrument_.waveform() != Waveform::None;
+            single = instrument_.single();
+            period = instrument_.pulsePeriod();
+            if (objectVersion_ != knownVersion) {
+                generator.setObject(object_);
+                knownVersion = objectVersion_;
+            }
+        }
+        if (shared_) shared_->heartbeat.fetch_add(1, std::memory_order_relaxed);
+        if (!on) {
+            next = nowNs() + 2000000;
+            sleepUntil(next);
+            continue;
+        }
+        if (const double hz = pulseHz_; hz > 0) period = 1.0 / hz;
+        sleepUntil(next);
+        if (!running_) break;
+        firePulse(generator);
+        if (single) {
+            std::vector<std::string> replies;
+            {
+                std::lock_guard g(mutex_);
+                replies = instrument_.switchOff("Z0");
+            }
+            QMetaObject::invokeMethod(this, [this, replies] { sendReplies(replies); emit changed(); }, Qt::QueuedConnection);
+        }
+        next += std::int64_t(period * 1e9);
+        const std::int64_t now = nowNs();
+        if (next < now - std::int64_t(period * 1e9)) next = now;  // fell far behind: start afresh
+    }
+}
+
+void Station::firePulse(PulseGenerator& generator)
+{
+    BlockRequest r;
+    {
+        std::lock_guard g(mutex_);
+        r.amplitude = instrument_.amplitude();
+        r.waveform = instrument_.waveform();
+        r.voltageFullScale = instrument_.voltageFullScale();
+        r.currentFullScale = instrument_.currentFullScale();
+    }
+    ScopeShared& s = *shared_;
+    s.pulses.fetch_add(1, std::memory_order_relaxed);
+    r.sampleFrequency = s.sampleFrequency.load();
+    r.length = std::min<std::uint64_t>(s.recordLength.load(), kMaxRecord);
+    r.preSampleRatio = s.preSampleRatio.load();
+    r.range[0] = s.range[0].load();
+    r.range[1] = s.range[1].load();
+
+    double peak;
+    const std::uint64_t seq = s.armSeq.load(std::memory_order_acquire);
+    const bool armed = s.armed.load(std::memory_order_acquire) && seq != s.doneSeq.load(std::memory_order_relaxed);
+    if (armed && s.triggerEnabled.load() && !noTrigger_) {
+        peak = generator.fill(r, {s.ch[0], r.length}, {s.ch[1], r.length});
+        s.blockLength.store(r.length, std::memory_order_relaxed);
+        s.doneSeq.store(seq, std::memory_order_release);
+        s.delivered.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        float scratch0[1], scratch1[1];
+        BlockRequest one = r;
+        one.length = std::max<std::uint64_t>(r.length, 1);
+        peak = generator.fill(one, {scratch0, 0}, {scratch1, 0});
+    }
+    if (peak > kProtectionFactor * r.currentFullScale) {
+        std::vector<std::string> replies;
+        {
+            std::lock_guard g(mutex_);
+            replies = instrument_.switchOff("ZE2");
+        }
+        QMetaObject::invokeMethod(this, [this, replies] { sendReplies(replies); emit changed(); }, Qt::QueuedConnection);
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,125 @@
+#include "StationWindow.h"
+
+#include "Station.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace sim {
+
+StationWindow::StationWindow(Station& station, QWidget* parent) : QWidget(parent), station_(station)
+{
+    setWindowTitle("Orvex virtuelle Station");
+    auto* top = new QVBoxLayout(this);
+
+    auto* instrument = new QGroupBox("Messgerät");
+    auto* il = new QHBoxLayout(instrument);
+    lamp_ = new QLabel;
+    lamp_->setFixedSize(48, 48);
+    state_ = new QLabel;
+    state_->setTextFormat(Qt::PlainText);
+    il->addWidget(lamp_);
+    il->addWidget(state_, 1);
+    top->addWidget(instrument);
+
+    auto* panel = new QGroupBox("Bedienpanel");
+    auto* pl = new QGridLayout(panel);
+    auto* steps = new QSpinBox;
+    steps->setRange(1, 100);
+    steps->setPrefix("Schritte: ");
+    pl->addWidget(steps, 0, 0, 1, 4);
+    const char* knobs[] = {"A", "B", "C", "D"};
+    for (int k = 0; k < 4; ++k) {
+        const QString letter = knobs[k];
+        auto* minus = new QPushButton(letter + " −");
+        auto* press = new QPushButton(letter);
+        auto* plus = new QPushButton(letter + " +");
+        connect(minus, &QPushButton::clicked, this, [=, this] { station_.panelLine(letter + "-" + QString::number(steps->value())); });
+        connect(plus, &QPushButton::clicked, this, [=, this] { station_.panelLine(letter + "+" + QString::number(steps->value())); });
+        connect(press, &QPushButton::clicked, this, [=, this] { station_.panelLine(letter); });
+        pl->addWidget(minus, k + 1, 0);
+        pl->addWidget(press, k + 1, 1);
+        pl->addWidget(plus, k + 1, 2);
+    }
+    auto* keyF = new QPushButton("F");
+    auto* keyS = new QPushButton("S (Start/Stop)");
+    connect(keyF, &QPushButton::clicked, this, [this] { station_.panelLine("F"); });
+    connect(keyS, &QPushButton::clicked, this, [this] { station_.panelLine("S"); });
+    pl->addWidget(keyF, 5, 0);
+    pl->addWidget(keyS, 5, 1, 1, 2);
+    top->addWidget(panel);
+
+    auto* objectBox = new QGroupBox("Prüfling");
+    auto* ol = new QVBoxLayout(objectBox);
+    objects_ = new QComboBox;
+    for (const std::string& n : TestObjectNames()) objects_->addItem(QString::fromStdString(n));
+    objects_->setCurrentText(QString::fromStdString(station_.status().object));
+    connect(objects_, &QComboBox::currentTextChanged, this, [this](const QString& n) { station_.setObject(n.toStdString()); });
+    object_ = new QLabel;
+    ol->addWidget(objects_);
+    ol->addWidget(object_);
+    top->addWidget(objectBox);
+
+    auto* faults = new QGroupBox("Fehler");
+    auto* fl = new QGridLayout(faults);
+    for (int d = 0; d <= 9; ++d) {
+        auto* b = new QPushButton(QString("ZE%1").arg(d));
+        connect(b, &QPushButton::clicked, this, [this, d] { station_.fault(QString("ZE%1").arg(d)); });
+        fl->addWidget(b, d / 6, d % 6);
+    }
+    auto* zf = new QPushButton("ZF");
+    connect(zf, &QPushButton::clicked, this, [this] { station_.fault("ZF"); });
+    fl->addWidget(zf, 1, 4);
+    auto* silent = new QCheckBox("Messgerät stumm");
+    auto* noTrigger = new QCheckBox("kein Trigger");
+    auto* plugged = new QCheckBox("Leitung gesteckt");
+    plugged->setChecked(true);
+    connect(silent, &QCheckBox::toggled, this, [this](bool on) { station_.setSilent(on); });
+    connect(noTrigger, &QCheckBox::toggled, this, [this](bool on) { station_.setNoTrigger(on); });
+    connect(plugged, &QCheckBox::toggled, this, [this](bool on) { on ? station_.replug() : station_.unplug(); });
+    fl->addWidget(silent, 2, 0, 1, 2);
+    fl->addWidget(noTrigger, 2, 2, 1, 2);
+    fl->addWidget(plugged, 2, 4, 1, 2);
+    top->addWidget(faults);
+
+    connect(&station_, &Station::changed, this, &StationWindow::refresh);
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &StationWindow::refresh);
+    timer->start(500);
+    refresh();
+}
+
+void StationWindow::refresh()
+{
+    const StationStatus s = station_.status();
+    const RangeTables& t = station_.instrument().tables();
+    static const char* elements[] = {"Aus", "1 +", "1 -", "2 +", "2 -", " ~ "};
+    const QString rate = s.rr >= t.rates - 1 ? "Single" : QString("1 aus %1").arg(s.rr + 1);
+    lamp_->setStyleSheet(QString("border-radius: 24px; background: %1;").arg(s.outputOn ? "red" : "#400"));
+    auto at = [](const std::vector<std::string>& v, int i) {
+        return i >= 0 && i < int(v.size()) ? QString::fromStdString(v[i]) : QString("?");
+    };
+    state_->setText(QString("Hochspannung: %1\nSollwert: %2 ‰\nSpannungsbereich: %3\nStrombereich: %4\n"
+                            "Element: %5\nRate: %6\nPulse: %7, an das Scope: %8")
+                        .arg(s.outputOn ? "EIN" : "aus")
+                        .arg(s.setpoint)
+                        .arg(at(t.voltageText, s.vr))
+                        .arg(at(t.currentText, s.ir))
+                        .arg(s.br >= 0 && s.br < 6 ? elements[s.br] : "?")
+                        .arg(rate)
+                        .arg(s.pulses)
+                        .arg(s.delivered));
+    TestObject o;
+    MakeTestObject(s.object, o);
+    object_->setText(QString::fromStdString(o.describe()));
+}
+
+}  // namespace sim
