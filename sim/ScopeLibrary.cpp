@@ -7,11 +7,13 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -34,7 +36,7 @@ struct Library {
     int fd = -1;
     bool listed = false;
     bool open = false;
-    std::uint64_t myArm = 0;
+    bool running = false;  // armed by ScpStart, until its block is taken or it is stopped
     double frequency = 312500;
     std::uint64_t length = 5000;
     double range[2] = {8, 8};
@@ -71,7 +73,14 @@ void attach(Library& l)
     if (l.shared && stationAlive(l.shared)) return;
     unmap(l);
     const std::string path = sim::ScopeRendezvousPath();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    FILE* f = std::fopen(path.c_str(), "re");
+    if (!f) return;
+    char line[128] = {};
+    const bool named = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    char name[100] = {};
+    if (!named || std::sscanf(line, "orvex-scope %99s", name) != 1 || name[0] != '/') return;
+    const int fd = ::shm_open(name, O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) return;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || std::size_t(st.st_size) < sizeof(ScopeShared)) {
@@ -333,19 +342,40 @@ double ScpSetPreSampleRatio(TpHandle h, double ratio)
     return r;
 }
 
+// Blocks older than this when the scope is armed again are dropped: the hardware's
+// own re-arm covers a late reader, not a measurement started afresh.
+constexpr std::int64_t kStaleNs = 50'000'000;
+
+static std::int64_t monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 TpBool ScpStart(TpHandle h)
 {
     ScopeShared* s = scope(h);
     if (!s) return 0;
     Library& l = lib();
     if (!stationAlive(s)) return status(UNSUCCESSFUL), 0;
-    if (s->armed && s->doneSeq.load(std::memory_order_acquire) != l.myArm) return status(MEASUREMENT_RUNNING), 0;
+    if (l.running) return status(MEASUREMENT_RUNNING), 0;
+    const bool changed = s->sampleFrequency.load() != l.frequency || s->recordLength.load() != l.length ||
+                         s->range[0].load() != l.range[0] || s->range[1].load() != l.range[1];
     s->sampleFrequency = l.frequency;
     s->recordLength = l.length;
     s->range[0] = l.range[0];
     s->range[1] = l.range[1];
-    l.myArm = s->armSeq.fetch_add(1, std::memory_order_acq_rel) + 1;
-    s->armed.store(1, std::memory_order_release);
+    if (changed || !s->armed.load(std::memory_order_acquire)) {
+        s->readSeq.store(s->writeSeq.load(std::memory_order_acquire), std::memory_order_release);
+        s->armed.store(1, std::memory_order_release);
+    } else {
+        const std::int64_t oldest = monotonicNs() - kStaleNs;
+        std::uint64_t r = s->readSeq.load(std::memory_order_relaxed);
+        while (r < s->writeSeq.load(std::memory_order_acquire) && s->slot[r % ScopeShared::kSlots].timeNs < oldest) ++r;
+        s->readSeq.store(r, std::memory_order_release);
+    }
+    l.running = true;
     return 1;
 }
 
@@ -354,34 +384,37 @@ TpBool ScpStop(TpHandle h)
     ScopeShared* s = scope(h);
     if (!s) return 0;
     s->armed.store(0, std::memory_order_release);
-    lib().myArm = 0;
+    lib().running = false;
     return 1;
 }
 
 TpBool ScpIsDataReady(TpHandle h)
 {
     ScopeShared* s = scope(h);
-    return s && lib().myArm != 0 && s->doneSeq.load(std::memory_order_acquire) == lib().myArm;
+    if (!s || !lib().running) return 0;
+    const std::uint64_t r = s->readSeq.load(std::memory_order_relaxed);
+    return s->slot[r % ScopeShared::kSlots].seq.load(std::memory_order_acquire) == r + 1;
 }
 
-TpBool ScpIsRunning(TpHandle h)
-{
-    ScopeShared* s = scope(h);
-    return s && lib().myArm != 0 && (s->armed.load(std::memory_order_acquire) || ScpIsDataReady(h));
-}
+TpBool ScpIsRunning(TpHandle h) { return scope(h) && lib().running; }
 
 std::uint64_t ScpGetData2Ch(TpHandle h, float* ch1, float* ch2, std::uint64_t start, std::uint64_t count)
 {
     ScopeShared* s = scope(h);
     if (!s) return 0;
     if (!ScpIsDataReady(h)) return status(UNSUCCESSFUL), 0;
-    const std::uint64_t n = s->blockLength.load(std::memory_order_acquire);
-    if (start >= n) return 0;
-    const std::uint64_t m = std::min(count, n - start);
-    if (ch1) std::memcpy(ch1, s->ch[0] + start, m * sizeof(float));
-    if (ch2) std::memcpy(ch2, s->ch[1] + start, m * sizeof(float));
-    // The block is taken: the scope is idle until it is armed again.
-    lib().myArm = 0;
+    const std::uint64_t r = s->readSeq.load(std::memory_order_relaxed);
+    const ScopeShared::Slot& slot = s->slot[r % ScopeShared::kSlots];
+    const std::uint64_t n = slot.length;
+    std::uint64_t m = 0;
+    if (start < n) {
+        m = std::min(count, n - start);
+        if (ch1) std::memcpy(ch1, slot.ch[0] + start, m * sizeof(float));
+        if (ch2) std::memcpy(ch2, slot.ch[1] + start, m * sizeof(float));
+    }
+    // The block is taken: the slot is free again and the scope idle until armed.
+    s->readSeq.store(r + 1, std::memory_order_release);
+    lib().running = false;
     return m;
 }
 

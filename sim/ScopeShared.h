@@ -3,6 +3,7 @@
 // library arms and reads; the station fills the armed block on each trigger pulse.
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,24 +33,44 @@ struct ScopeShared {
     std::atomic<std::uint32_t> triggerEnabled;
     std::atomic<std::uint32_t> triggerKind;
 
-    // Hand-over: the library raises armSeq and sets armed; the station fills the
-    // buffers for that arming and publishes the same number in doneSeq.
-    std::atomic<std::uint64_t> armSeq;
-    std::atomic<std::uint32_t> armed;
-    std::atomic<std::uint64_t> doneSeq;
-    std::atomic<std::uint64_t> blockLength;  // samples in the filled block
+    // Hand-over. The scope re-arms in hardware after every block and keeps up to
+    // kSlots blocks, so a reader that is late by a few milliseconds loses nothing.
+    // The station writes block w (counting from 0) into slot w % kSlots and then
+    // publishes slot.seq = w + 1; it never overwrites a block the reader has not
+    // taken (readSeq counts the blocks taken).
+    std::atomic<std::uint32_t> armed;        // set by ScpStart, cleared by ScpStop
+    std::atomic<std::uint64_t> writeSeq;     // blocks written
+    std::atomic<std::uint64_t> readSeq;      // blocks taken or dropped by the library
     std::atomic<std::uint64_t> pulses;       // trigger pulses seen
-    std::atomic<std::uint64_t> delivered;    // blocks filled
+    std::atomic<std::uint64_t> delivered;    // blocks written
+    std::atomic<std::uint64_t> missed;       // pulses lost: not armed, or all slots full
 
-    float ch[2][kMaxRecord];
+    static constexpr int kSlots = 4;
+    struct Slot {
+        std::atomic<std::uint64_t> seq;
+        std::uint64_t length;
+        std::int64_t timeNs;  // CLOCK_MONOTONIC of the trigger
+        float ch[2][kMaxRecord];
+    } slot[kSlots];
 };
 
 // Where station and library meet: ORVEX_STATION_SCOPE, else the runtime directory.
+// The file there names the shared-memory object that holds the block; the block
+// itself lives in memory, never on a disk whose writeback could stall the pulses.
 inline std::string ScopeRendezvousPath()
 {
     if (const char* p = std::getenv("ORVEX_STATION_SCOPE"); p && *p) return p;
     const char* rt = std::getenv("XDG_RUNTIME_DIR");
     return std::string(rt && *rt ? rt : "/tmp") + "/orvex-station-scope";
+}
+
+inline std::string ScopeMemoryName(const std::string& rendezvous)
+{
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a of the path
+    for (unsigned char c : rendezvous) h = (h ^ c) * 1099511628211ull;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "/orvex-scope-%016llx", static_cast<unsigned long long>(h));
+    return buf;
 }
 
 }  // namespace sim

@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -59,17 +61,17 @@ bool Station::start(QString& error)
     }
     connect(instrumentLink_, &PtyLink::received, this, &Station::onInstrumentBytes);
 
-    const QByteArray path = (options_.scopePath.isEmpty() ? QString::fromStdString(ScopeRendezvousPath())
-                                                          : options_.scopePath).toLocal8Bit();
-    ::unlink(path.constData());
-    sharedFd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QString path = rendezvousPath();
+    shmName_ = ScopeMemoryName(path.toStdString());
+    ::shm_unlink(shmName_.c_str());
+    sharedFd_ = ::shm_open(shmName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (sharedFd_ < 0 || ::ftruncate(sharedFd_, sizeof(ScopeShared)) != 0) {
-        error = "cannot create the scope rendezvous " + QString::fromLocal8Bit(path);
+        error = "cannot create the scope memory " + QString::fromStdString(shmName_);
         return false;
     }
     void* p = ::mmap(nullptr, sizeof(ScopeShared), PROT_READ | PROT_WRITE, MAP_SHARED, sharedFd_, 0);
     if (p == MAP_FAILED) {
-        error = "cannot map the scope rendezvous";
+        error = "cannot map the scope memory";
         return false;
     }
     shared_ = new (p) ScopeShared();
@@ -88,6 +90,13 @@ bool Station::start(QString& error)
     shared_->range[1] = 8;
     shared_->triggerKind = 1;
     shared_->stationPid = ::getpid();
+    QFile rendezvous(path);
+    if (!rendezvous.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = "cannot write the scope rendezvous " + path;
+        return false;
+    }
+    rendezvous.write("orvex-scope " + QByteArray::fromStdString(shmName_) + "\n");
+    rendezvous.close();
 
     running_ = true;
     pulseThread_ = std::thread([this] { pulseLoop(); });
@@ -105,11 +114,16 @@ void Station::stop()
     if (sharedFd_ >= 0) {
         ::close(sharedFd_);
         sharedFd_ = -1;
-        const QString path = options_.scopePath.isEmpty() ? QString::fromStdString(ScopeRendezvousPath()) : options_.scopePath;
-        ::unlink(path.toLocal8Bit().constData());
+        ::shm_unlink(shmName_.c_str());
+        QFile::remove(rendezvousPath());
     }
     if (instrumentLink_) instrumentLink_->unplug();
     if (panelLink_) panelLink_->unplug();
+}
+
+QString Station::rendezvousPath() const
+{
+    return options_.scopePath.isEmpty() ? QString::fromStdString(ScopeRendezvousPath()) : options_.scopePath;
 }
 
 void Station::transcript(const char* side, char direction, const QByteArray& text)
@@ -254,6 +268,11 @@ bool Station::command(const QString& text, QString& answer)
 
 void Station::pulseLoop()
 {
+    // The pulses come from hardware in a real station: keep their timing ahead of
+    // everything else where the system allows it.
+    sched_param sp{};
+    sp.sched_priority = sched_get_priority_max(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
     PulseGenerator generator;
     std::uint64_t knownVersion = 0;
     std::int64_t next = nowNs();
@@ -313,14 +332,19 @@ void Station::firePulse(PulseGenerator& generator)
     r.range[1] = s.range[1].load();
 
     double peak;
-    const std::uint64_t seq = s.armSeq.load(std::memory_order_acquire);
-    const bool armed = s.armed.load(std::memory_order_acquire) && seq != s.doneSeq.load(std::memory_order_relaxed);
-    if (armed && s.triggerEnabled.load() && !noTrigger_) {
-        peak = generator.fill(r, {s.ch[0], r.length}, {s.ch[1], r.length});
-        s.blockLength.store(r.length, std::memory_order_relaxed);
-        s.doneSeq.store(seq, std::memory_order_release);
+    const std::uint64_t w = s.writeSeq.load(std::memory_order_relaxed);
+    const bool triggered = s.triggerEnabled.load() && !noTrigger_;
+    const bool armed = s.armed.load(std::memory_order_acquire);
+    if (triggered && armed && w - s.readSeq.load(std::memory_order_acquire) < ScopeShared::kSlots) {
+        ScopeShared::Slot& slot = s.slot[w % ScopeShared::kSlots];
+        peak = generator.fill(r, {slot.ch[0], r.length}, {slot.ch[1], r.length});
+        slot.length = r.length;
+        slot.timeNs = nowNs();
+        slot.seq.store(w + 1, std::memory_order_release);
+        s.writeSeq.store(w + 1, std::memory_order_release);
         s.delivered.fetch_add(1, std::memory_order_relaxed);
     } else {
+        if (triggered) s.missed.fetch_add(1, std::memory_order_relaxed);
         float scratch0[1], scratch1[1];
         BlockRequest one = r;
         one.length = std::max<std::uint64_t>(r.length, 1);

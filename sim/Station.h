@@ -63,6 +63,7 @@ private:
     void transcript(const char* side, char direction, const QByteArray& text);
     void pulseLoop();
     void firePulse(PulseGenerator& generator);
+    QString rendezvousPath() const;
 
     StationOptions options_;
     PtyLink* instrumentLink_ = nullptr;
@@ -77,6 +78,7 @@ private:
 
     ScopeShared* shared_ = nullptr;
     int sharedFd_ = -1;
+    std::string shmName_;
     std::thread pulseThread_;
     std::atomic<bool> running_{false};
 
