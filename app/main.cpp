@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "MessageWindow.h"
 #include "PanelWindow.h"
+#include "SettingsModel.h"
 #include "SetupDialog.h"
 #include "SignalBridge.h"
 #include "StartupSequence.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
     if (!VxInit(QApplication::applicationFilePath(), parameters, instanceLock)) return 0;
 
     StartLog();
+    // Main window module start: the measurement options, then the scope library.
+    Options() = LoadMeasurementSettings();
     LibTiePie().Load(TLibTiePie::DefaultFileName());
 
     SignalBridge signalBridge;
@@ -54,9 +57,11 @@ int main(int argc, char** argv)
     auto* panel = new TFoBedienpanel;
     auto* messages = new TFoMsg;
     SetFoMsg(messages);
+    messages->SetDisplayTime(Options().FehlerAnzeigezeitMs);
     auto* setup = new TFoOrvexSetup;
     auto* xyt = new TFoXYT;
     auto* adc = new TFoADC;
+    main->BindWindows(instrument, panel, adc, xyt);
 
     QObject::connect(&signalBridge, &SignalBridge::endRequested, [] { ShowProgramEnd(); });
     QObject::connect(messages, &TFoMsg::programEndRequested, main, &TFoOrvex::ProgramEndSequence, Qt::QueuedConnection);

@@ -1,13 +1,61 @@
 #pragma once
-// The measuring-instrument link window.
-#include <QWidget>
+// The measuring-instrument link: frames and sends commands, cuts and interprets the
+// instrument's reply lines, and keeps a short echo log of both directions.
+#include "SerialLinkWindow.h"
+#include "Wire.h"
+
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <mutex>
+
+class QLineEdit;
 
 namespace orvex {
 
-class TFoMessgeraet : public QWidget {
+struct TOperatorSettings;
+struct TMeasurementState;
+
+class TFoMessgeraet : public TSerialLinkWindow {
     Q_OBJECT
 public:
     explicit TFoMessgeraet(QWidget* parent = nullptr);
+
+    // Where reported settings go and how the panel is redrawn.
+    void Bind(TOperatorSettings* settings, TMeasurementState* state, std::function<void()> updateDisplay,
+              std::function<void(const QString&)> trayHint);
+    void SetErrorTexts(const std::array<QString, 10>& texts) { Fehlertexte = texts; }
+
+    // The one way to the instrument; callable from any thread. Commands are written
+    // in call order; after the end of the program was requested only the shutdown
+    // commands pass.
+    void SendCommand(const QString& command);
+    void SendShutdownCommand(const QString& command);
+
+    void ParseReply(const QByteArray& line);
+
+protected:
+    void HandleLine(const QByteArray& line) override;
+    void PortOpened() override;
+    void PortClosing() override;
+
+private:
+    void send(const QString& command, bool shutdown);
+    void sendOnMain(const QByteArray& framed, bool shutdown);
+    bool writeFramed(const QByteArray& framed);
+
+    QLineEdit* command_ = nullptr;
+    QString FollowUpCommand;
+    std::array<QString, 10> Fehlertexte;
+    TOperatorSettings* settings_ = nullptr;
+    TMeasurementState* state_ = nullptr;
+    std::function<void()> updateDisplay_;
+    std::function<void(const QString&)> trayHint_;
+
+    std::mutex writeMutex_;  // one write at a time, from either thread
+    int fd_ = -1;            // the open port's descriptor, under writeMutex_
+    int queued_ = 0;         // commands handed to the main thread and not yet written
 };
 
 TFoMessgeraet* FoMessgeraet();

@@ -1,23 +1,88 @@
 #pragma once
-// The main window of the station.
+// The main window of the station: the top bar with the test identification and
+// readouts, the settings panel, the chart's place; keys, timers and the program end.
+#include "MeasurementControl.h"
+#include "SettingsModel.h"
+
 #include <QMainWindow>
+#include <QTimer>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QPushButton;
+class QFrame;
 
 namespace orvex {
 
-class TFoOrvex : public QMainWindow {
+class TFoMessgeraet;
+class TFoBedienpanel;
+class TFoADC;
+class TFoXYT;
+class TSettingsPanel;
+
+class TFoOrvex : public QMainWindow, public IControlHost {
     Q_OBJECT
 public:
     explicit TFoOrvex(QWidget* parent = nullptr);
+    ~TFoOrvex() override;
 
+    void BindWindows(TFoMessgeraet* instrument, TFoBedienpanel* panel, TFoADC* adc, TFoXYT* xyt);
     // Runs once after the end of the program was requested: switches the station
     // off, closes the links and the windows, and ends the application.
     void ProgramEndSequence();
 
+    TMeasurementControl& Control() { return control_; }
+    TSettingsPanel* Panel() const { return panel_; }
+    const TWindowOptions& WindowOptions() const { return options_; }
+    QString TrayHint() const { return trayHint_; }
+
+    // IControlHost
+    void SendCommand(const QString& command) override;
+    void ShowError(const QString& text) override;
+    void ClearCurves(bool limitLinesToo) override;
+    void ResetRecords() override;
+    void ClickButton(int which) override;
+    void ShowPanel(const TPanelView& view) override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildTopBar(QWidget* top);
+    bool handleKey(QKeyEvent* e);
+    void StartuptimerTimer();
+    void StatusTimerTimer();
+    void blink();
+
+    TOperatorSettings settings_;
+    TWindowOptions options_;
+    TMeasurementControl control_;
+    TSettingsPanel* panel_ = nullptr;
+    QFrame* chartPlace_ = nullptr;
+    QLineEdit* Testpfad = nullptr;
+    QLineEdit* Testheader = nullptr;
+    QSpinBox* LfdNr = nullptr;
+    QCheckBox* CursorCheck = nullptr;
+    QCheckBox* CheckKennlinieanzeigen = nullptr;
+    QLabel* StromMax = nullptr;
+    QLabel* SpannungMax = nullptr;
+    QLabel* aktivlabel = nullptr;
+    QPushButton* Speichernbtn = nullptr;
+    QPushButton* XYTbtn = nullptr;
+    QPushButton* Printbtn = nullptr;
+    QPushButton* Endebtn = nullptr;
+    QTimer Startuptimer, StatusTimer, blinkTimer_;
+    bool blinkPhase_ = false;
+    bool EingabeAktiv = false;
     bool ending_ = false;
+    QString trayHint_;
+    TFoMessgeraet* instrument_ = nullptr;
+    TFoBedienpanel* panelLink_ = nullptr;
+    TFoADC* adc_ = nullptr;
+    TFoXYT* xyt_ = nullptr;
 };
 
 TFoOrvex* FoOrvex();

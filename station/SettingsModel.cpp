@@ -1,0 +1,162 @@
+#include "SettingsModel.h"
+
+#include "Config.h"
+#include "TextFunctions.h"
+
+#include <QDate>
+
+namespace orvex {
+namespace {
+
+const QString P = QStringLiteral("PROGRAMM");
+const QString T = QStringLiteral("Threads");
+
+QColor readColor(const char* key, int def) { return ColorFromInt(IniReadInteger(P, QLatin1String(key), def)); }
+bool readBool(const char* key, bool def) { return IniReadBool(P, QLatin1String(key), def); }
+int readInt(const char* key, int def) { return IniReadInteger(P, QLatin1String(key), def); }
+
+const char* const kDefaultLists[4][2] = {
+    {"Strombereiche", "\"10 µA\",\"20 µA\",\"50 µA\",\"100 µA\",\"200 µA\",\"500 µA\",\"1 mA\",\"2 mA\",\"5 mA\",\"10 mA\","
+                      "\"20 mA\",\"50 mA\",\"100 mA\""},
+    {"Spannungsbereiche", "\"200 V\",\"500 V\",\"1 kV\",\"2 kV\",\"5 kV\",\"10 kV\""},
+    {"Messraten", "\"1 aus 1\",\"1 aus 2\",\"1 aus 3\",\"1 aus 4\",\"1 aus 5\",\"1 aus 6\",\"1 aus 7\",\"1 aus 8\","
+                  "\"1 aus 9\",\"1 aus 10\",\"Single\""},
+    {"MessElemente", "\"Aus\",\"1 +\",\"1 -\",\"2 +\",\"2 -\",\" ~ \""},
+};
+
+QStringList readList(int which)
+{
+    const QString def = QString::fromUtf8(kDefaultLists[which][1]);
+    QStringList items = QuotedListToLines(IniReadString(P, QLatin1String(kDefaultLists[which][0]), def));
+    if (items.isEmpty()) items = QuotedListToLines(def);
+    return items;
+}
+
+// A list-bound setting: Max from the list, Min fixed 0, Value as stored.
+void readListSetting(TDigiPoti& poti, const QStringList& list, const char* key)
+{
+    poti.Max = int(list.size()) - 1;
+    poti.Min = 0;
+    poti.Value = readInt(key, 0);
+}
+
+void readBounded(TDigiPoti& poti, const char* maxKey, int max, const char* minKey, int min, const char* key, int value)
+{
+    poti.Max = readInt(maxKey, max);
+    poti.Min = readInt(minKey, min);
+    poti.Value = readInt(key, value);
+}
+
+}  // namespace
+
+void TDigiPoti::Change(int delta)
+{
+    int n = Value + delta;
+    if (n > Max || n < 0) n = delta > 0 ? Max : 0;
+    Value = n;
+}
+
+QColor ColorFromInt(int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+int ColorToInt(const QColor& c) { return c.blue() * 65536 + c.green() * 256 + c.red(); }
+
+QString ListEntry(const QStringList& list, int index)
+{
+    if (list.isEmpty()) return {};
+    return list[std::clamp<qsizetype>(index, 0, list.size() - 1)];
+}
+
+TMeasurementOptions& Options()
+{
+    static TMeasurementOptions options;
+    return options;
+}
+
+TMeasurementOptions LoadMeasurementSettings()
+{
+    TMeasurementOptions o;
+    o.MAxMethode = readInt("MAxMethode", 2);
+    readBool("KennliniemitPunkten", true);
+    o.HelligkeitMaximal = readInt("HelligkeitMaximal", 127);
+    o.Helligkeitverwenden = readBool("Helligkeitverwenden", true);
+    o.FarbeDCansteigend = readColor("FarbeDCansteigend", 65280);
+    o.FarbeDCabfallend = readColor("FarbeDCabfallend", 16776960);
+    o.FarbeAC = readColor("FarbeAC", 65280);
+    o.FarbeGrenzwerte = readColor("FarbeGrenzwerte", 255);
+    o.FehlerAnzeigezeitMs = readInt("FehlerAnzeigezeitMs", 1000);
+    o.DateiAutomatik = readBool("DateiAutomatik", true);
+    o.Titeleingeben = readBool("Titeleingeben", true);
+    o.ZeitDCms = IniReadInteger(QStringLiteral("ADCSetup"), QStringLiteral("ZeitDCms"), 11);
+    o.ZeitACms = IniReadInteger(QStringLiteral("ADCSetup"), QStringLiteral("ZeitACms"), 21);
+    o.SpeichernalsJpg = readBool("SpeichernalsJpg", true);
+    o.FarbeSkalaX = readColor("FarbeSkalaX", 16776960);
+    o.FarbeSkalay = readColor("FarbeSkalay", 255);
+    o.SpeichernletztesBild = readBool("SpeichernletztesBild", true);
+    o.SpeichernalsXLS = readBool("SpeichernalsXLS", true);
+    o.SpeichernalsCRV = readBool("SpeichernalsCRV", true);
+    o.SpeichernalsCSV = readBool("SpeichernalsCSV", true);
+    o.KennlinieAnzeigen = readBool("KennlinieAnzeigen", true);
+    o.FarbeScopepanel = readColor("FarbeScopepanel", 0);
+    o.Farbescope = readColor("Farbescope", 8421504);
+    o.FarbeGrid = readColor("FarbeGrid", 32768);
+    o.FarbeKennlinie = readColor("FarbeKennlinie", 65535);
+    o.ProgPriority = IniReadInteger(T, QStringLiteral("ProgPriority"), 6);
+    o.ScanPriority = IniReadInteger(T, QStringLiteral("ScanPriority"), 6);
+    o.ProgAffinityf = IniReadInteger(T, QStringLiteral("ProgAffinityf"), 3);
+    o.ScanAffinity = IniReadInteger(T, QStringLiteral("ScanAffinity"), 3);
+    o.Delayafterscan = IniReadInteger(T, QStringLiteral("Delayafterscan"), 100);
+    o.StoponClick = readBool("StoponClick", true);
+    readBool("Hochkommaverwenden", false);
+    static const char* const builtIn[10] = {"unbekannter Fehler", "Sicherheitsschleife unterbrochen",
+                                            "Fehlerstromerkennung ausgelöst", "", "Kommunikationsfehler", "",
+                                            "Stelltrafo zurückfahren", "", "", ""};
+    for (int d = 0; d < 10; ++d)
+        o.Fehlertexte[d] = IniReadString(P, QStringLiteral("ECode") + QString::number(d), QString::fromUtf8(builtIn[d]));
+    return o;
+}
+
+TWindowOptions LoadWindowOptions(const QString& datapath)
+{
+    TWindowOptions w;
+    const QString last = TrimControl(IniReadString(
+        P, QStringLiteral("LetzterVersuchsPfad"), datapath + u'/' + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    const qsizetype cut = std::max(last.lastIndexOf(u'/'), last.lastIndexOf(u'\\'));
+    if (cut >= 0) {
+        w.Testpfad = last.left(cut);
+        w.Testheader = last.mid(cut + 1, 30);
+    }
+    w.LfdNr = readInt("LetzteVersuchsNr", 1);
+    w.AllePunktemalen = readBool("AllePunktemalen", true);
+    w.MausbeimMessen = readBool("MausbeimMessen", true);
+    w.Excelautomatisch = readBool("Excelautomatisch", false);
+    w.FTastenbelegung = readInt("FTastenbelegung", 4);
+    w.ZeigeADCStatus = readBool("ZeigeADCStatus", false);
+    w.FragenBeimUeberschreiben = IniReadBool(P, QStringLiteral("FragenBeimÜberschreiben"), true);
+    return w;
+}
+
+TOperatorSettings LoadOperatorSettings()
+{
+    TOperatorSettings s;
+    s.AAktiv = readInt("AAktiv", 1);
+    s.Strombereiche = readList(0);
+    readListSetting(s.Strombereich, s.Strombereiche, "Strombereich");
+    readBounded(s.StromLimit, "Stromlimitmax", 100, "Stromlimitmin", 0, "StromLimit", 80);
+    s.BAktiv = readInt("BAktiv", 1);
+    s.Spannungsbereiche = readList(1);
+    readListSetting(s.SpannungsBereich, s.Spannungsbereiche, "SpannungsBereich");
+    readBounded(s.SpannungsLimit, "Spannungslimitmax", 100, "Spannungslimitmin", 0, "SpannungsLimit", 80);
+    s.CAktiv = readInt("CAktiv", 1);
+    s.Messraten = readList(2);
+    readListSetting(s.Messrate, s.Messraten, "Messrate");
+    s.MessElemente = readList(3);
+    readListSetting(s.MessElement, s.MessElemente, "MessElement");
+    s.DAktiv = readInt("DAktiv", 1);
+    readBounded(s.SpannungsSollwertManuell, "SpannungsSollwertManuellMax", 1000, "SpannungsSollwertManuellMin", 10,
+                "SpannungsSollwertManuell", 25);
+    readBounded(s.SpannungsStartwert, "SpannungsStartwertMax", 1000, "SpannungsStartwertMin", 5, "SpannungsStartwert", 10);
+    readBounded(s.SpannungsSchrittweite, "SpannungsSchrittweiteMax", 100, "SpannungsSchrittweiteMin", 1,
+                "SpannungsSchrittweite", 10);
+    return s;
+}
+
+}  // namespace orvex

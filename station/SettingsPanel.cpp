@@ -1,0 +1,95 @@
+#include "SettingsPanel.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvex {
+
+TSettingsPanel::TSettingsPanel(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("SettingsPanel"));
+    setFixedWidth(230);
+    auto* col = new QVBoxLayout(this);
+    auto group = [&](const QString& title, std::initializer_list<std::pair<const char*, const char*>> rows) {
+        auto* box = new QGroupBox(title, this);
+        auto* g = new QGridLayout(box);
+        int r = 0;
+        QList<QLabel*> captions;
+        for (auto [caption, name] : rows) {
+            auto* c = new QLabel(QString::fromUtf8(caption), box);
+            g->addWidget(c, r, 0);
+            g->addWidget(field(name), r, 1);
+            captions << c;
+            ++r;
+        }
+        col->addWidget(box);
+        return captions;
+    };
+    group(QStringLiteral("A  Strom"), {{"Bereich", "Strombereich"}, {"Limit", "StromLimit"}});
+    group(QStringLiteral("B  Spannung"), {{"Bereich", "SpannungsBereich"}, {"Limit", "SpannungsLimit"}});
+    group(QStringLiteral("C  Messung"), {{"Rate", "Messrate"}, {"Element", "MessElement"}});
+    const auto d = group(QStringLiteral("D  Spannung einstellen"),
+                         {{"Manuell", "SpannungsSollwertManuell"}, {"Autostart", "SpannungsStartwert"}, {"Schritte", "SpannungsSchrittweite"}});
+    manuell_ = d[0];
+    autostart_ = d[1];
+    schritte_ = d[2];
+    col->addStretch();
+}
+
+QLabel* TSettingsPanel::field(const char* name)
+{
+    auto* f = new QLabel(this);
+    f->setObjectName(QLatin1String(name));
+    f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    f->setMinimumHeight(30);
+    QFont font = f->font();
+    font.setPointSize(14);
+    font.setBold(true);
+    f->setFont(font);
+    return f;
+}
+
+void TSettingsPanel::paint(QLabel* f, const TPanelField& v)
+{
+    f->setText(v.text);
+    f->setStyleSheet(QStringLiteral("color: lime; background: %1; padding: 2px 6px;")
+                         .arg(v.selected ? QStringLiteral("black") : QStringLiteral("rgb(128,128,128)")));
+    f->setProperty("selected", v.selected);
+}
+
+void TSettingsPanel::caption(QLabel* c, bool active)
+{
+    c->setStyleSheet(active ? QStringLiteral("color: black;") : QStringLiteral("color: rgb(128,128,128);"));
+}
+
+void TSettingsPanel::Show(const TPanelView& v)
+{
+    paint(findChild<QLabel*>(QStringLiteral("Strombereich")), v.stromBereich);
+    paint(findChild<QLabel*>(QStringLiteral("StromLimit")), v.stromLimit);
+    paint(findChild<QLabel*>(QStringLiteral("SpannungsBereich")), v.spannungsBereich);
+    paint(findChild<QLabel*>(QStringLiteral("SpannungsLimit")), v.spannungsLimit);
+    paint(findChild<QLabel*>(QStringLiteral("Messrate")), v.messrate);
+    paint(findChild<QLabel*>(QStringLiteral("MessElement")), v.messElement);
+    paint(findChild<QLabel*>(QStringLiteral("SpannungsSollwertManuell")), v.sollwert);
+    paint(findChild<QLabel*>(QStringLiteral("SpannungsStartwert")), v.startwert);
+    paint(findChild<QLabel*>(QStringLiteral("SpannungsSchrittweite")), v.schrittweite);
+    caption(manuell_, v.manuellActive);
+    caption(autostart_, v.autostartActive);
+    caption(schritte_, v.schritteActive);
+}
+
+QString TSettingsPanel::FieldText(const QString& name) const
+{
+    const QLabel* f = findChild<QLabel*>(name);
+    return f ? f->text() : QString();
+}
+
+bool TSettingsPanel::FieldSelected(const QString& name) const
+{
+    const QLabel* f = findChild<QLabel*>(name);
+    return f && f->property("selected").toBool();
+}
+
+}  // namespace orvex
