@@ -11,6 +11,7 @@
 #include "SettingsModel.h"
 #include "SetupDialog.h"
 #include "SignalBridge.h"
+#include "Startup.h"
 #include "StartupSequence.h"
 #include "XytWindow.h"
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Orvex"));
     QApplication::setQuitOnLastWindowClosed(false);
     InstallMessageBoxes();
+    // From here on SIGTERM and SIGINT end the program in order, even during the start.
+    SignalBridge signalBridge;
+    QObject::connect(&signalBridge, &SignalBridge::endRequested, [] { ShowProgramEnd(); });
 
     ModuleShutdown shutdown;
     InstanceLock instanceLock;
@@ -51,7 +55,6 @@ int main(int argc, char** argv)
     Options() = LoadMeasurementSettings();
     LibTiePie().Load(TLibTiePie::DefaultFileName());
 
-    SignalBridge signalBridge;
     auto* main = new TFoOrvex;
     auto* instrument = new TFoMessgeraet;
     auto* panel = new TFoBedienpanel;
@@ -63,9 +66,10 @@ int main(int argc, char** argv)
     auto* adc = new TFoADC;
     main->BindWindows(instrument, panel, adc, xyt);
 
-    QObject::connect(&signalBridge, &SignalBridge::endRequested, [] { ShowProgramEnd(); });
     QObject::connect(messages, &TFoMsg::programEndRequested, main, &TFoOrvex::ProgramEndSequence, Qt::QueuedConnection);
     main->showMaximized();
+    // An end asked for while the windows were still being made.
+    if (ProgramEndRequested) QMetaObject::invokeMethod(main, &TFoOrvex::ProgramEndSequence, Qt::QueuedConnection);
 
     const int rc = QApplication::exec();
     for (QWidget* w : {static_cast<QWidget*>(adc), static_cast<QWidget*>(xyt), static_cast<QWidget*>(setup),
