@@ -1,9 +1,9 @@
 #pragma once
 // Values fixed at start and read by everybody.
+#include "ProgramEnd.h"
+
 #include <QString>
 #include <QStringList>
-#include <atomic>
-#include <cstdint>
 
 namespace orvex {
 
@@ -29,13 +29,5 @@ struct StartupValues {
     QString Datapath, CommonAppPath, Defaultspath, Resourcepath;
 };
 StartupValues& Startup();
-
-// Set once the end of the program has been requested; every loop, timer and link tests it.
-extern std::atomic<bool> ProgramEndRequested;
-
-// Monotonic clock in ticks; one tick is a nanosecond here.
-std::int64_t ReadCounter();
-constexpr std::int64_t TicksPerMs = 1000000;
-constexpr double TicksPerUs = 1000.0;
 
 }  // namespace orvex

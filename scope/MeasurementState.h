@@ -48,9 +48,7 @@ struct TMeasurementState {
     std::atomic<long long> AcqTicks{0};
     std::atomic<int> DrawCount{0};
     std::atomic<long long> DrawTicks{0};
-    std::atomic<int> RecordLength{0};
     std::atomic<bool> ThreadStopped{true};
-    std::atomic<bool> ScopeReady{false};
 };
 
 TMeasurementState& Measurement();

@@ -1,10 +1,14 @@
 #include "MainWindow.h"
 
+#include "AcquisitionHost.h"
+#include "AcquisitionThread.h"
 #include "AdcWindow.h"
 #include "InstrumentWindow.h"
 #include "MeasurementState.h"
 #include "MessageWindow.h"
 #include "PanelWindow.h"
+#include "ScopeInit.h"
+#include "ScopeState.h"
 #include "SettingsPanel.h"
 #include "Startup.h"
 #include "TextFunctions.h"
@@ -85,6 +89,16 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
 TFoOrvex::~TFoOrvex()
 {
     if (qApp) qApp->removeEventFilter(this);
+}
+
+bool TFoOrvex::event(QEvent* e)
+{
+    // The first activation sets the scope up.
+    if (e->type() == QEvent::WindowActivate && ErsteAktivierung) {
+        ErsteAktivierung = false;
+        QMetaObject::invokeMethod(this, [this] { InitScope(adc_, Startup().DebugModus); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::event(e);
 }
 
 void TFoOrvex::buildTopBar(QWidget* top)
@@ -176,7 +190,11 @@ void TFoOrvex::ShowError(const QString& text) { orvex::ShowError(text, 0, false)
 
 void TFoOrvex::ClearCurves(bool) {}
 
-void TFoOrvex::ResetRecords() {}
+void TFoOrvex::ResetRecords()
+{
+    Acquisition().Ring.Reset();
+    Acquisition().KennpunktIndex = -1;
+}
 
 void TFoOrvex::ClickButton(int which)
 {
@@ -198,7 +216,22 @@ void TFoOrvex::StartuptimerTimer()
     Startuptimer.stop();
     TMeasurementState& m = Measurement();
     m.ThreadStopped = true;
-    if (m.ScopeReady) {
+    if (Scope().ScopeReady) {
+        if (!thread_) {
+            TAcquisitionSettings a;
+            const TMeasurementOptions& o = Options();
+            a.ScanPriority = o.ScanPriority;
+            a.ScanAffinity = o.ScanAffinity;
+            a.Delayafterscan = o.Delayafterscan;
+            a.DebugModus = Startup().DebugModus;
+            a.MAxMethode = o.MAxMethode;
+            a.KennlinieAnzeigen = o.KennlinieAnzeigen;
+            a.DecimalMark = char(Formats().decimalMark.toLatin1());
+            acquisitionHost_ = std::make_unique<TAcquisitionHost>(instrument_, adc_);
+            thread_ = std::make_unique<THS3Thread>(LibTiePie(), Scope(), Measurement(), Acquisition(),
+                                                   *acquisitionHost_, a);
+        }
+        if (!ProgramEndRequested) thread_->Resume();
         if (adc_) adc_->LogLine(QStringLiteral("Scope initialisiert"));
         ShowInfo(QStringLiteral("Scope initialisiert"), false, 0);
     }
@@ -223,7 +256,7 @@ void TFoOrvex::StatusTimerTimer()
     auto fixed = [](double v) { return FloatToTextDigits(v, 1); };
     const QString line = QStringLiteral("S:") + QString::number(acq) + u' ' + fixed(acqMs) + QStringLiteral("ms D:") +
                          QString::number(draw) + u' ' + fixed(drawMs) + QStringLiteral("ms P:") +
-                         QString::number(m.RecordLength.load());
+                         QString::number(Scope().RecordLength.load());
     if (adc_) adc_->LogLine(line);
     StatusTimer.start();
 }
@@ -322,6 +355,13 @@ void TFoOrvex::ProgramEndSequence()
     while (!Measurement().ThreadStopped) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (thread_) {
+        thread_->Terminate();  // also cancels a wait in progress
+        thread_->WaitFor();
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        thread_.reset();
     }
     if (TFoMsg* msg = FoMsg()) msg->StopTimeout();
     for (QWidget* w : QApplication::topLevelWidgets())

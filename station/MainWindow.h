@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +23,8 @@ class TFoBedienpanel;
 class TFoADC;
 class TFoXYT;
 class TSettingsPanel;
+class THS3Thread;
+class TAcquisitionHost;
 
 class TFoOrvex : public QMainWindow, public IControlHost {
     Q_OBJECT
@@ -48,6 +52,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -78,6 +83,9 @@ private:
     bool blinkPhase_ = false;
     bool EingabeAktiv = false;
     bool ending_ = false;
+    bool ErsteAktivierung = true;
+    std::unique_ptr<TAcquisitionHost> acquisitionHost_;
+    std::unique_ptr<THS3Thread> thread_;
     QString trayHint_;
     TFoMessgeraet* instrument_ = nullptr;
     TFoBedienpanel* panelLink_ = nullptr;

@@ -1,0 +1,223 @@
+#include "AcquisitionThread.h"
+
+#include "ProgramEnd.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace orvex {
+
+std::string FormatFixed(double value, int decimals, char mark)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    std::string s(buf);
+    for (char& c : s)
+        if (c == '.') c = mark;
+    return s;
+}
+
+THS3Thread::THS3Thread(const TLibTiePie& lib, TScopeState& scope, TMeasurementState& state,
+                       TAcquisitionShared& shared, IAcquisitionHost& host, TAcquisitionSettings settings)
+    : lib_(lib), scope_(scope), m_(state), shared_(shared), host_(host), settings_(std::move(settings))
+{
+    timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    cancelFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+THS3Thread::~THS3Thread()
+{
+    Terminate();
+    WaitFor();
+    if (timerFd_ >= 0) ::close(timerFd_);
+    if (cancelFd_ >= 0) ::close(cancelFd_);
+}
+
+void THS3Thread::Resume()
+{
+    if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
+}
+
+void THS3Thread::Terminate()
+{
+    terminated_ = true;
+    const std::uint64_t one = 1;
+    if (cancelFd_ >= 0) [[maybe_unused]] auto n = ::write(cancelFd_, &one, sizeof one);
+}
+
+void THS3Thread::WaitFor()
+{
+    if (thread_.joinable()) thread_.join();
+}
+
+void THS3Thread::WaitUs(int us)
+{
+    waiting_ = true;
+    itimerspec due{};
+    due.it_value.tv_sec = us / 1000000;
+    due.it_value.tv_nsec = long(us % 1000000) * 1000;
+    if (due.it_value.tv_sec == 0 && due.it_value.tv_nsec == 0) due.it_value.tv_nsec = 1;
+    ::timerfd_settime(timerFd_, 0, &due, nullptr);
+    pollfd fds[2] = {{timerFd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    std::uint64_t expirations;
+    [[maybe_unused]] auto n = ::read(timerFd_, &expirations, sizeof expirations);
+    waiting_ = false;
+}
+
+void THS3Thread::applyPriority()
+{
+    pthread_setname_np(pthread_self(), "HS3Thread");
+    // Short waits keep their precision only without timer slack.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    static const int nice[] = {19, 10, 5, 0, -5, -10};
+    const int p = std::clamp(settings_.ScanPriority, 0, 6);
+    if (p == 6) {
+        sched_param sp{};
+        sp.sched_priority = sched_get_priority_max(SCHED_FIFO) / 2;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);  // refused without the right: stays normal
+    } else {
+        ::setpriority(PRIO_PROCESS, 0, nice[p]);
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu = 0; cpu < 32; ++cpu)
+        if (settings_.ScanAffinity & (1 << cpu)) CPU_SET(cpu, &set);
+    if (CPU_COUNT(&set) > 0) pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+void THS3Thread::Execute()
+{
+    if (!scope_.ScopeReady) return;
+    m_.ThreadStopped = false;
+    applyPriority();
+    const TLogLine log = [this](const std::string& l) { host_.LogLine(l); };
+    StartScope(lib_, scope_, m_.Wechselspannung, log);
+    std::int64_t t0 = ReadCounter();
+    int dump = 1;
+    const TpHandle h = scope_.ScopeHandle;
+    while (!terminated_ && !ProgramEndRequested) {
+        if (lib_.ScpIsRunning(h)) {
+            if (lib_.ScpIsDataReady(h) && !m_.GrenzwertAusgeloest) {
+                takeRecord(t0, dump);
+            } else {
+                const std::int64_t tw = ReadCounter();
+                WaitUs(500);
+                if ((tw - t0) / TicksPerMs > 30000) {
+                    host_.SendCommand("X");
+                    lib_.ScpStop(h);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+        } else {
+            WaitUs(500);
+            if (m_.MessungAktiv) {
+                SetupSampling(lib_, scope_, m_.Wechselspannung, log);
+                lib_.ScpStart(h);
+                t0 = ReadCounter();
+                m_.ScopeNeuInit = false;
+            }
+        }
+    }
+    lib_.ScpStop(h);
+    shared_.Ring.SampleReady = false;
+    m_.ThreadStopped = true;
+}
+
+void THS3Thread::takeRecord(std::int64_t& t0, int& dump)
+{
+    const TpHandle h = scope_.ScopeHandle;
+    t0 = ReadCounter();
+    const int n = scope_.RecordLength;
+    lib_.ScpGetData2Ch(h, RawU.data(), RawI.data(), std::uint64_t(0), std::uint64_t(n));
+    std::string text;
+    if (settings_.DebugModus) {
+        text.reserve(size_t(n) * 24);
+        for (int i = 0; i < n; ++i)
+            text += FormatFixed(RawI[i], 5, settings_.DecimalMark) + ';' + FormatFixed(RawU[i], 5, settings_.DecimalMark) + "\r\n";
+    }
+    m_.AcqCount.fetch_add(1);
+    m_.AcqTicks.fetch_add(ReadCounter() - t0);
+    const double fI = m_.StromBereichWert / 7.5 * scope_.Gain_Ch1;
+    const double fU = m_.SpannungsBereichWert / 7.5 * scope_.Gain_Ch2;
+    if (settings_.DebugModus) {
+        text += "F1: " + FormatFixed(fI, 5, settings_.DecimalMark) + "\r\nF2: " + FormatFixed(fU, 5, settings_.DecimalMark) + "\r\n";
+        // A dump that cannot be written is skipped; the measurement goes on.
+        std::ofstream out(settings_.DumpFolder + "/testdaten_" + std::to_string(dump) + ".csv", std::ios::binary | std::ios::trunc);
+        if (out) out << text;
+        ++dump;
+    }
+    // Re-arm before evaluating: the scope records the next block meanwhile.
+    if (!ProgramEndRequested && m_.MessungAktiv) {
+        if (m_.ScopeNeuInit) SetupSampling(lib_, scope_, m_.Wechselspannung, [this](const std::string& l) { host_.LogLine(l); });
+        lib_.ScpStart(h);
+        t0 = ReadCounter();
+    }
+    if (m_.AutostartModus && m_.SollwertManuell == m_.RampenSollwert) {
+        const int next = m_.RampenSollwert += m_.Schrittweite;
+        std::string command = "S";
+        command += std::to_string(next);
+        host_.SendCommand(command);
+    }
+    TSampleRing& ring = shared_.Ring;
+    const int s = ring.BeginWrite(ring.LastSlot.load());
+    const int j = Evaluate(s, fI, fU);
+    ring.EndWrite(s);
+    if (m_.MessungAktiv) {
+        ring.LastSlot.store(s);
+        shared_.KennpunktIndex.store(j);
+        ring.SampleReady.store(true);
+    }
+    const int d = settings_.Delayafterscan;
+    if (d >= 1000) std::this_thread::sleep_for(std::chrono::milliseconds(d / 1000));
+    else if (d >= 50) WaitUs(d);
+}
+
+int THS3Thread::Evaluate(int s, double fI, double fU)
+{
+    TSample& R = shared_.Ring.Slots[s];
+    TEvalInputs in;
+    in.rawU = RawU.data();
+    in.rawI = RawI.data();
+    in.N = std::max(1, scope_.RecordLength.load());
+    in.Samplefreq = m_.Wechselspannung ? scope_.SamplefreqAC : scope_.SamplefreqDC;
+    in.fI = fI;
+    in.fU = fU;
+    in.OffsetCh1 = scope_.Offset_Ch1;
+    in.OffsetCh2 = scope_.Offset_Ch2;
+    in.MAxMethode = settings_.MAxMethode;
+    in.BereichI = m_.StromBereichWert;
+    in.BereichU = m_.SpannungsBereichWert;
+    in.EinheitI = m_.StromEinheit.get();
+    in.EinheitU = m_.SpannungsEinheit.get();
+    EvaluateRecord(in, R);
+
+    // Limit check at K, strictly above the positive limits, only while measuring.
+    const int K = R.KIndex;
+    if ((R.U[K] > m_.SpannungsGrenze || R.I[K] > m_.StromGrenze) && m_.MessungAktiv) {
+        m_.GrenzwertAusgeloest = true;
+        host_.SendCommand("X");
+        if (lib_.ScpIsRunning(scope_.ScopeHandle)) lib_.ScpStop(scope_.ScopeHandle);
+        if (m_.AutostartModus) host_.SendCommand("S0");
+        host_.ShowLimitError();
+        host_.LogLine("Grenzwertüberschreitung K=" + std::to_string(K) + " X=" +
+                      FormatFixed(R.U[K], 4, settings_.DecimalMark) + " y=" + FormatFixed(R.I[K], 4, settings_.DecimalMark));
+    }
+
+    const int j = shared_.KennpunktIndex.load();
+    if (!settings_.KennlinieAnzeigen) return j;
+    return shared_.Kennpunkte.Add(j, R.U[K], R.I[K], m_.Sollwert, in.EinheitU, in.EinheitI);
+}
+
+}  // namespace orvex

@@ -1,0 +1,78 @@
+#pragma once
+// The acquisition thread: waits for each block, re-arms the scope at once, turns the
+// block into the next record, checks the limits, runs the autostart ramp, and
+// switches the instrument off after 30 s without a block.
+#include "Evaluate.h"
+#include "MeasurementState.h"
+#include "Records.h"
+#include "ScopeState.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvex {
+
+// What the thread needs from the rest of the program; every call may come from it.
+class IAcquisitionHost {
+public:
+    virtual ~IAcquisitionHost() = default;
+    virtual void SendCommand(const std::string& command) = 0;
+    virtual void ShowLimitError() = 0;  // "Grenzwerteüberschreitung"
+    virtual void LogLine(const std::string& line) = 0;  // the scope info window
+};
+
+struct TAcquisitionSettings {
+    int ScanPriority = 6;
+    int ScanAffinity = 3;
+    int Delayafterscan = 100;
+    bool DebugModus = false;
+    int MAxMethode = 2;
+    bool KennlinieAnzeigen = true;
+    char DecimalMark = ',';
+    std::string DumpFolder = "temp";  // under the working directory
+};
+
+// Fixed-point text with the configured decimal mark.
+std::string FormatFixed(double value, int decimals, char mark);
+
+class THS3Thread {
+public:
+    THS3Thread(const TLibTiePie& lib, TScopeState& scope, TMeasurementState& state, TAcquisitionShared& shared,
+               IAcquisitionHost& host, TAcquisitionSettings settings);
+    ~THS3Thread();
+    THS3Thread(const THS3Thread&) = delete;
+    THS3Thread& operator=(const THS3Thread&) = delete;
+
+    void Resume();     // starts Execute on its own thread
+    void Terminate();  // asks the loop to end; cancels a running wait
+    void WaitFor();    // joins
+    bool Waiting() const { return waiting_.load(); }
+
+    // One evaluation of the block in RawU/RawI into slot s (limit check and store
+    // included); returns the characteristic-point index. Public for tests.
+    int Evaluate(int s, double fI, double fU);
+    std::vector<float> RawU = std::vector<float>(kMaxSamples + 1);
+    std::vector<float> RawI = std::vector<float>(kMaxSamples + 1);
+
+private:
+    void Execute();
+    void WaitUs(int microseconds);
+    void takeRecord(std::int64_t& t0, int& dump);
+    void applyPriority();
+
+    const TLibTiePie& lib_;
+    TScopeState& scope_;
+    TMeasurementState& m_;
+    TAcquisitionShared& shared_;
+    IAcquisitionHost& host_;
+    TAcquisitionSettings settings_;
+    std::thread thread_;
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> waiting_{false};
+    int timerFd_ = -1;
+    int cancelFd_ = -1;
+};
+
+}  // namespace orvex
