@@ -17,9 +17,16 @@ int ChooseK(int method, int iU, int iI, int iR, double timeOfIMax)
 
 namespace {
 
+// Resolvers of function clones run before ThreadSanitizer is ready: one version there.
+#if defined(__SANITIZE_THREAD__)
+#define ORVEX_CLONES
+#else
+#define ORVEX_CLONES [[gnu::target_clones("avx2", "default")]]
+#endif
+
 // Separate passes without branches, so that the compiler vectorises each of them;
 // built for AVX2 as well where the processor has it.
-[[gnu::target_clones("avx2", "default")]] void scaleAndStep(const float* rawU, const float* rawI, int N,
+ORVEX_CLONES void scaleAndStep(const float* rawU, const float* rawI, int N,
                                                            double oU, double oI, double fU, double fI, double dt,
                                                            double* U, double* I, double* T, double* S)
 {
@@ -39,7 +46,7 @@ struct Extremes {
     double smax, umax, umin, imax, imin;
 };
 
-[[gnu::target_clones("avx2", "default")]] Extremes extremes(const double* U, const double* I, const double* S, int N)
+ORVEX_CLONES Extremes extremes(const double* U, const double* I, const double* S, int N)
 {
     Extremes e{0, U[0], U[0], I[0], I[0]};
     for (int i = 1; i < N; ++i) {

@@ -1,0 +1,279 @@
+// Evaluation of a record, the limit trip, the characteristic store, the ring's
+// hand-over and the sampling set-up.
+#include "AcquisitionThread.h"
+#include "EvaluateReference.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace orvex;
+
+namespace {
+
+struct FakeHost : IAcquisitionHost {
+    std::vector<std::string> sent, lines;
+    int errors = 0;
+    void SendCommand(const std::string& c) override { sent.push_back(c); }
+    void ShowLimitError() override { ++errors; }
+    void LogLine(const std::string& l) override { lines.push_back(l); }
+};
+
+struct EvalFixture : ::testing::Test {
+    TLibTiePie lib;  // nothing bound: the scope reads as idle
+    TScopeState scope;
+    TMeasurementState m;
+    TAcquisitionShared shared;
+    FakeHost host;
+    TAcquisitionSettings settings;
+    std::unique_ptr<THS3Thread> thread;
+
+    void SetUp() override
+    {
+        scope.SamplefreqDC = 1000.0;  // 1 ms per sample: times are indices
+        m.StromBereichWert = 10;
+        m.SpannungsBereichWert = 10;
+        m.StromGrenze = 1e9;
+        m.SpannungsGrenze = 1e9;
+        m.MessungAktiv = true;
+        make();
+    }
+    void make() { thread = std::make_unique<THS3Thread>(lib, scope, m, shared, host, settings); }
+    // Loads raw samples; with factor 1 the record's values are the raw ones.
+    void load(std::vector<float> u, std::vector<float> i)
+    {
+        scope.RecordLength = int(u.size());
+        std::copy(u.begin(), u.end(), thread->RawU.begin());
+        std::copy(i.begin(), i.end(), thread->RawI.begin());
+    }
+    const TSample& slot0() const { return shared.Ring.Slots[0]; }
+};
+
+}  // namespace
+
+TEST_F(EvalFixture, OneSampleRecord)
+{
+    load({2.0f}, {1.0f});
+    thread->Evaluate(0, 1.0, 1.0);
+    EXPECT_EQ(slot0().KIndex, 0);
+    EXPECT_EQ(slot0().MaxSchritt, 0.0);
+    EXPECT_DOUBLE_EQ(slot0().DauerMs, 1.0);
+}
+
+TEST_F(EvalFixture, ChoiceOfK)
+{
+    //        index: 0  1  2  3  4  5  6  7  8  9
+    const std::vector<float> u{0, 1, 5, 2, 5, 1, 0, 0, 0, 0};
+    struct Case {
+        int method;
+        std::vector<float> i;
+        int K;
+    } const cases[] = {
+        {2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 2},  // equal voltage maxima: the first
+        {3, {0, 0, 0, 0, 0, 0, 3, 3, 0, 0}, 6},  // current maximum
+        {0, {0, 0, 0, 0, 9, 0, 0, 0, 0, 0}, 2},  // current maximum at 4 ms exactly: voltage maximum
+        {0, {0, 0, 0, 0, 0, 0, 0, 0, 9, 0}, 2},  // at 8 ms exactly: voltage maximum
+        {0, {0, 0, 0, 0, 0, 0, 9, 0, 0, 0}, 6},  // strictly between: the radius candidate
+        {1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 6}, 9},  // farthest from the origin
+        {7, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 2},  // unknown method: voltage maximum
+    };
+    for (const Case& c : cases) {
+        settings.MAxMethode = c.method;
+        make();
+        load(u, c.i);
+        thread->Evaluate(0, 1.0, 1.0);
+        EXPECT_EQ(slot0().KIndex, c.K) << "method " << c.method;
+    }
+}
+
+TEST_F(EvalFixture, LimitTrip)
+{
+    struct Case {
+        float u;
+        bool autostart, messung, trips;
+        std::vector<std::string> sent;
+    } const cases[] = {
+        {5.0f, false, true, false, {}},                   // equal to the limit: no trip
+        {std::nextafter(5.0f, 6.0f), false, true, true, {"X"}},
+        {6.0f, true, true, true, {"X", "S0"}},
+        {6.0f, false, false, false, {}},                  // not measuring: no effect
+    };
+    m.SpannungsGrenze = 5.0;
+    for (const Case& c : cases) {
+        host = FakeHost();
+        m.GrenzwertAusgeloest = false;
+        m.AutostartModus = c.autostart;
+        m.MessungAktiv = c.messung;
+        load({0, c.u, 1}, {0, 0.1234f, 0});
+        thread->Evaluate(0, 1.0, 1.0);
+        EXPECT_EQ(m.GrenzwertAusgeloest, c.trips) << c.u;
+        EXPECT_EQ(host.sent, c.sent) << c.u;
+        EXPECT_EQ(host.errors, c.trips ? 1 : 0);
+    }
+    settings.DecimalMark = ',';
+    m.MessungAktiv = true;
+    host = FakeHost();
+    m.GrenzwertAusgeloest = false;
+    load({0, 6.5f, 1}, {0, 0.1234f, 0});
+    thread->Evaluate(0, 1.0, 1.0);
+    ASSERT_EQ(host.lines.size(), 1u);
+    EXPECT_EQ(host.lines[0], "Grenzwertüberschreitung K=1 X=6,5000 y=0,1234");
+}
+
+TEST_F(EvalFixture, CharacteristicStore)
+{
+    shared.KennpunktIndex = -1;
+    load({0, 3, 1}, {0, 2, 0});
+    m.Sollwert = 10;
+    int j = thread->Evaluate(0, 1.0, 1.0);
+    EXPECT_EQ(j, 0);  // after a reset the first point goes to entry 0
+    shared.KennpunktIndex = j;
+    EXPECT_EQ(thread->Evaluate(0, 1.0, 1.0), 1);  // j < 1: always a new point
+    shared.KennpunktIndex = 1;
+    EXPECT_EQ(thread->Evaluate(0, 1.0, 1.0), 1);  // same point, same setpoint: nothing new
+    m.Sollwert = 20;
+    EXPECT_EQ(thread->Evaluate(0, 1.0, 1.0), 2);  // a changed setpoint alone adds one
+
+    // Full store: the oldest entry drops, the newest lands at 9999.
+    for (int k = 3; k < kMaxKennpunkte; ++k) shared.Kennpunkte.Add(k - 1, k, k, 0, "V", "A");
+    shared.KennpunktIndex = 9999;
+    load({0, 77, 1}, {0, 2, 0});
+    EXPECT_EQ(thread->Evaluate(0, 1.0, 1.0), 9999);
+    const auto copy = shared.Kennpunkte.Copy(10000);
+    EXPECT_EQ(copy.U[9999], 77.0);
+    EXPECT_EQ(copy.U[9998], 9999.0);
+    EXPECT_EQ(copy.U[0], 3.0);  // entry 0 (3.0 before) dropped; entry 1 moved down
+
+    settings.KennlinieAnzeigen = false;
+    make();
+    shared.KennpunktIndex = 5;
+    EXPECT_EQ(thread->Evaluate(0, 1.0, 1.0), 5);
+}
+
+TEST(Evaluate, FastMatchesTheReference)
+{
+    std::mt19937 rng(7);
+    std::normal_distribution<float> noise(0.f, 0.01f);
+    for (int n : {1, 2, 3438, 50000}) {
+        std::vector<float> u(n), i(n);
+        for (int k = 0; k < n; ++k) {
+            const float s = std::sin(float(M_PI) * k / float(n));
+            u[k] = 7.0f * s + noise(rng);
+            i[k] = 6.0f * std::pow(s, 20.f) + noise(rng);
+        }
+        for (int method : {0, 1, 2, 3}) {
+            TEvalInputs in;
+            in.rawU = u.data();
+            in.rawI = i.data();
+            in.N = n;
+            in.Samplefreq = 312500;
+            in.fU = 1000.0 / 7.5;
+            in.fI = 1.0 / 7.5 * 1.01;
+            in.OffsetCh1 = 0;
+            in.OffsetCh2 = 1;
+            in.MAxMethode = method;
+            in.BereichU = 1000;
+            in.BereichI = 1;
+            TSample fast, ref;
+            EvaluateRecord(in, fast);
+            EvaluateRecordReference(in, ref);
+            EXPECT_EQ(fast.KIndex, ref.KIndex) << n << " " << method;
+            EXPECT_EQ(fast.UMax, ref.UMax);
+            EXPECT_EQ(fast.IMin, ref.IMin);
+            EXPECT_EQ(fast.DauerMs, ref.DauerMs);
+            for (int k = 0; k < n; ++k) {
+                ASSERT_EQ(fast.U[k], ref.U[k]);
+                ASSERT_EQ(fast.I[k], ref.I[k]);
+                ASSERT_EQ(fast.T[k], ref.T[k]);
+                ASSERT_NEAR(fast.Schritt[k], ref.Schritt[k], 1e-12 * (1 + ref.Schritt[k]));
+            }
+            EXPECT_NEAR(fast.MaxSchritt, ref.MaxSchritt, 1e-12 * ref.MaxSchritt);
+        }
+    }
+}
+
+TEST(SampleRing, ShownRecordIsNeverRewritten)
+{
+    TSampleRing ring;
+    int last = -1;
+    for (int k = 0; k < 3; ++k) {
+        const int s = ring.BeginWrite(last);
+        ring.EndWrite(s);
+        ring.Publish(s);
+        last = s;
+    }
+    EXPECT_EQ(last, 2);
+    EXPECT_EQ(ring.TakeNewest(), 2);
+    EXPECT_EQ(ring.TakeNewest(), -1);  // nothing new
+    // Around the ring: slot 2 is on screen, so the writer passes it by.
+    std::vector<int> written;
+    for (int k = 0; k < 12; ++k) {
+        const int s = ring.BeginWrite(last);
+        written.push_back(s);
+        ring.EndWrite(s);
+        last = s;
+    }
+    EXPECT_EQ(std::count(written.begin(), written.end(), 2), 0);
+    EXPECT_EQ(written.front(), 3);
+    EXPECT_EQ(written[6], 9);
+    EXPECT_EQ(written[7], 0);
+    EXPECT_EQ(written[9], 3);  // 1, then 2 skipped
+    ring.Reset();
+    EXPECT_EQ(ring.BeginWrite(ring.LastSlot), 0);  // the first record after a start goes to slot 0
+}
+
+// ---- sampling set-up against a scripted scope ----
+namespace fake {
+double frequency = 0, preRatio = -1;
+std::uint64_t length = 0, lengthCap = 1u << 20;
+double SetFreq(TpHandle, double f) { return frequency = f; }
+double GetFreq(TpHandle) { return frequency; }
+std::uint64_t SetLen(TpHandle, std::uint64_t l) { return length = std::min(l, lengthCap); }
+std::uint64_t GetLen(TpHandle) { return length; }
+double SetPre(TpHandle, double r) { return preRatio = r; }
+}  // namespace fake
+
+TEST(Sampling, RecordLengthAndFrequency)
+{
+    EXPECT_EQ(RecordLengthFor(312500, 11, 0), 3438);  // 3437.5: halves to even
+    EXPECT_EQ(RecordLengthFor(312500, 13, 0), 4062);  // 4062.5: halves to even, downwards
+    EXPECT_EQ(RecordLengthFor(127000, 21, 0), 2667);
+    EXPECT_EQ(RecordLengthFor(5e6, 11, 0), 50000);    // capped
+    EXPECT_EQ(RecordLengthFor(312500, 11, 10), 3782); // 3438 x 1.1 = 3781.8
+    EXPECT_DOUBLE_EQ(PreSampleRatio(25), 0.2);
+
+    TLibTiePie lib;
+    lib.pScpSetSampleFrequency = fake::SetFreq;
+    lib.pScpGetSampleFrequency = fake::GetFreq;
+    lib.pScpSetRecordLength = fake::SetLen;
+    lib.pScpGetRecordLength = fake::GetLen;
+    lib.pScpSetPreSampleRatio = fake::SetPre;
+    TScopeState s;
+    s.SampleFreqMax = 200000;  // below the DC request: lowered before it is asked for
+    SetupSampling(lib, s, false, {});
+    EXPECT_EQ(fake::frequency, 200000);
+    EXPECT_EQ(s.SamplefreqDC, 200000);
+    EXPECT_EQ(s.RecordLength, 2200);
+    s.SampleFreqMax = 1e9;
+    SetupSampling(lib, s, true, {});
+    EXPECT_EQ(s.RecordLength, 2667);
+    EXPECT_EQ(fake::preRatio, -1);  // no pre-trigger: the ratio is left alone
+    s.SamplefreqDC = 10e6;          // 110,000 samples asked for: 50,000 requested
+    fake::lengthCap = 60000;
+    SetupSampling(lib, s, false, {});
+    EXPECT_EQ(fake::length, 50000u);
+    fake::length = 60000;  // a device that answers more than the records hold
+    lib.pScpSetRecordLength = [](TpHandle, std::uint64_t) -> std::uint64_t { return fake::length; };
+    SetupSampling(lib, s, false, {});
+    EXPECT_EQ(s.RecordLength, 50000);
+}
+
+TEST(ScopeStatus, Texts)
+{
+    EXPECT_STREQ(StatusText(2), "One of the parameters of the last called function was within the valid Sense but not available. The closest valid value is set.");
+    EXPECT_STREQ(StatusText(-30), "");
+    EXPECT_STREQ(StatusText(-31), "A measurement is already running.");
+    EXPECT_STREQ(StatusText(0), "");
+    EXPECT_EQ(FormatFixed(2.5, 4, ','), "2,5000");
+}
