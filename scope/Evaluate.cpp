@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#include <immintrin.h>
+#define ORVEX_HAVE_AVX512_PATH 1
+#endif
+
 namespace orvex {
 
 int ChooseK(int method, int iU, int iI, int iR, double timeOfIMax)
@@ -21,47 +26,116 @@ namespace {
 #if defined(__SANITIZE_THREAD__)
 #define ORVEX_CLONES
 #else
-#define ORVEX_CLONES [[gnu::target_clones("avx2", "default")]]
+#define ORVEX_CLONES [[gnu::target_clones("avx512f", "avx2", "default")]]
 #endif
 
-// Separate passes without branches, so that the compiler vectorises each of them;
-// built for AVX2 as well where the processor has it.
-ORVEX_CLONES void scaleAndStep(const float* rawU, const float* rawI, int N,
-                                                           double oU, double oI, double fU, double fI, double dt,
-                                                           double* U, double* I, double* T, double* S)
-{
-    for (int i = 0; i < N; ++i) {
-        U[i] = (oU + double(rawU[i])) * fU;
-        I[i] = (oI + double(rawI[i])) * fI;
-        T[i] = i * dt;
-    }
-    S[0] = 0;
-    for (int i = 1; i < N; ++i) {
-        const double du = U[i] - U[i - 1], di = I[i] - I[i - 1];
-        S[i] = std::sqrt(du * du + di * di);
-    }
-}
-
+// One pass without branches over the block: scaling, time axis, step lengths and the
+// extremes, so that the compiler vectorises it (square roots too, without errno);
+// built for AVX2 and AVX-512 as well where the processor has them.
 struct Extremes {
     double smax, umax, umin, imax, imin;
 };
 
-ORVEX_CLONES Extremes extremes(const double* U, const double* I, const double* S, int N)
+ORVEX_CLONES void timeAxis(double dt, int from, int N, double* T)
 {
-    Extremes e{0, U[0], U[0], I[0], I[0]};
+    for (int i = from; i < N; ++i) T[i] = i * dt;
+}
+
+ORVEX_CLONES Extremes scaleStepAndExtremes(const float* rawU, const float* rawI, int N, double oU, double oI,
+                                           double fU, double fI, double* U, double* I, double* S)
+{
+    const double u0 = (oU + double(rawU[0])) * fU, i0 = (oI + double(rawI[0])) * fI;
+    U[0] = u0;
+    I[0] = i0;
+    S[0] = 0;
+    Extremes e{0, u0, u0, i0, i0};
     for (int i = 1; i < N; ++i) {
-        e.smax = S[i] > e.smax ? S[i] : e.smax;
-        e.umax = U[i] > e.umax ? U[i] : e.umax;
-        e.umin = U[i] < e.umin ? U[i] : e.umin;
-        e.imax = I[i] > e.imax ? I[i] : e.imax;
-        e.imin = I[i] < e.imin ? I[i] : e.imin;
+        const double u = (oU + double(rawU[i])) * fU, c = (oI + double(rawI[i])) * fI;
+        // The previous sample is scaled again rather than read back: no dependence between passes.
+        const double du = u - (oU + double(rawU[i - 1])) * fU, di = c - (oI + double(rawI[i - 1])) * fI;
+        const double step = std::sqrt(du * du + di * di);
+        U[i] = u;
+        I[i] = c;
+        S[i] = step;
+        e.smax = step > e.smax ? step : e.smax;
+        e.umax = u > e.umax ? u : e.umax;
+        e.umin = u < e.umin ? u : e.umin;
+        e.imax = c > e.imax ? c : e.imax;
+        e.imin = c < e.imin ? c : e.imin;
     }
     return e;
 }
 
-int firstIndexOf(const double* v, int N, double value)
+#ifdef ORVEX_HAVE_AVX512_PATH
+// The same pass eight samples at a time. The square root is the reciprocal square
+// root estimate refined by two Newton steps (about 1 ulp): the divider-bound exact
+// square root would dominate the whole evaluation.
+[[gnu::target("avx512f")]] Extremes scaleStepAndExtremes512(const float* rawU, const float* rawI, int N, double oU,
+                                                           double oI, double fU, double fI, double* U, double* I,
+                                                           double* S)
 {
-    return int(std::find(v, v + N, value) - v);
+    const double u0 = (oU + double(rawU[0])) * fU, i0 = (oI + double(rawI[0])) * fI;
+    U[0] = u0;
+    I[0] = i0;
+    S[0] = 0;
+    const __m512d vou = _mm512_set1_pd(oU), voi = _mm512_set1_pd(oI), vfu = _mm512_set1_pd(fU), vfi = _mm512_set1_pd(fI);
+    const __m512d half = _mm512_set1_pd(0.5), threeHalves = _mm512_set1_pd(1.5), zero = _mm512_setzero_pd();
+    __m512d smax = zero, umax = _mm512_set1_pd(u0), umin = umax, imax = _mm512_set1_pd(i0), imin = imax;
+    int i = 1;
+    for (; i + 8 <= N; i += 8) {
+        const __m512d u = _mm512_mul_pd(_mm512_add_pd(vou, _mm512_cvtps_pd(_mm256_loadu_ps(rawU + i))), vfu);
+        const __m512d c = _mm512_mul_pd(_mm512_add_pd(voi, _mm512_cvtps_pd(_mm256_loadu_ps(rawI + i))), vfi);
+        const __m512d up = _mm512_mul_pd(_mm512_add_pd(vou, _mm512_cvtps_pd(_mm256_loadu_ps(rawU + i - 1))), vfu);
+        const __m512d cp = _mm512_mul_pd(_mm512_add_pd(voi, _mm512_cvtps_pd(_mm256_loadu_ps(rawI + i - 1))), vfi);
+        const __m512d du = _mm512_sub_pd(u, up), di = _mm512_sub_pd(c, cp);
+        const __m512d d2 = _mm512_fmadd_pd(du, du, _mm512_mul_pd(di, di));
+        __m512d r = _mm512_rsqrt14_pd(d2);
+        const __m512d hd = _mm512_mul_pd(half, d2);
+        r = _mm512_mul_pd(r, _mm512_fnmadd_pd(hd, _mm512_mul_pd(r, r), threeHalves));
+        r = _mm512_mul_pd(r, _mm512_fnmadd_pd(hd, _mm512_mul_pd(r, r), threeHalves));
+        const __mmask8 nonzero = _mm512_cmp_pd_mask(d2, zero, _CMP_GT_OQ);
+        const __m512d step = _mm512_maskz_mul_pd(nonzero, d2, r);
+        _mm512_storeu_pd(U + i, u);
+        _mm512_storeu_pd(I + i, c);
+        _mm512_storeu_pd(S + i, step);
+        smax = _mm512_max_pd(smax, step);
+        umax = _mm512_max_pd(umax, u);
+        umin = _mm512_min_pd(umin, u);
+        imax = _mm512_max_pd(imax, c);
+        imin = _mm512_min_pd(imin, c);
+    }
+    Extremes e{_mm512_reduce_max_pd(smax), _mm512_reduce_max_pd(umax), _mm512_reduce_min_pd(umin),
+               _mm512_reduce_max_pd(imax), _mm512_reduce_min_pd(imin)};
+    for (; i < N; ++i) {
+        const double u = (oU + double(rawU[i])) * fU, c = (oI + double(rawI[i])) * fI;
+        const double du = u - (oU + double(rawU[i - 1])) * fU, di = c - (oI + double(rawI[i - 1])) * fI;
+        const double step = std::sqrt(du * du + di * di);
+        U[i] = u;
+        I[i] = c;
+        S[i] = step;
+        e.smax = std::max(e.smax, step);
+        e.umax = std::max(e.umax, u);
+        e.umin = std::min(e.umin, u);
+        e.imax = std::max(e.imax, c);
+        e.imin = std::min(e.imin, c);
+    }
+    return e;
+}
+#endif
+
+// The first index holding the value: blocks are tested as a whole first.
+ORVEX_CLONES int firstIndexOf(const double* v, int N, double value)
+{
+    constexpr int kBlock = 64;
+    int b = 0;
+    for (; b + kBlock <= N; b += kBlock) {
+        bool hit = false;
+        for (int k = 0; k < kBlock; ++k) hit |= v[b + k] == value;
+        if (hit) break;
+    }
+    for (int k = b; k < N; ++k)
+        if (v[k] == value) return k;
+    return N;
 }
 
 }  // namespace
@@ -76,9 +150,22 @@ void EvaluateRecord(const TEvalInputs& in, TSample& R)
     R.BereichU = in.BereichU;
     const double dt = 1000.0 / R.Samplefreq;
     R.DauerMs = N * dt;
-    scaleAndStep(in.rawU, in.rawI, N, double(in.OffsetCh2), double(in.OffsetCh1), in.fU, in.fI, dt, R.U.data(),
-                 R.I.data(), R.T.data(), R.Schritt.data());
-    const Extremes e = extremes(R.U.data(), R.I.data(), R.Schritt.data(), N);
+    if (R.TFrequency != R.Samplefreq) R.TValid = 0;
+    if (R.TValid < N) {
+        timeAxis(dt, R.TValid, N, R.T.data());
+        R.TFrequency = R.Samplefreq;
+        R.TValid = N;
+    }
+#ifdef ORVEX_HAVE_AVX512_PATH
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    const Extremes e = avx512 ? scaleStepAndExtremes512(in.rawU, in.rawI, N, double(in.OffsetCh2), double(in.OffsetCh1),
+                                                        in.fU, in.fI, R.U.data(), R.I.data(), R.Schritt.data())
+                              : scaleStepAndExtremes(in.rawU, in.rawI, N, double(in.OffsetCh2), double(in.OffsetCh1),
+                                                     in.fU, in.fI, R.U.data(), R.I.data(), R.Schritt.data());
+#else
+    const Extremes e = scaleStepAndExtremes(in.rawU, in.rawI, N, double(in.OffsetCh2), double(in.OffsetCh1), in.fU,
+                                            in.fI, R.U.data(), R.I.data(), R.Schritt.data());
+#endif
     R.MaxSchritt = e.smax;
     R.UMax = e.umax;
     R.UMin = e.umin;

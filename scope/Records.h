@@ -28,6 +28,10 @@ struct TSample {
     std::vector<std::uint32_t> Farben = std::vector<std::uint32_t>(kMaxSamples);  // written by the display
     std::string EinheitU, EinheitI;
     double BereichU = 0, BereichI = 0;
+    // The time axis depends on the frequency alone: T holds i x 1000 / TFrequency for
+    // i < TValid, and is written again only when that changes.
+    double TFrequency = 0;
+    std::int32_t TValid = 0;
 };
 
 // Ten records handed from the acquisition thread to the display. The thread writes
