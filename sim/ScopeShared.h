@@ -45,6 +45,11 @@ struct ScopeShared {
     std::atomic<std::uint64_t> delivered;    // blocks written
     std::atomic<std::uint64_t> missed;       // pulses lost: not armed, or all slots full
 
+    // For measuring the trip path: the time from the newest block's trigger to each
+    // "X" the instrument received, in nanoseconds (a ring of the last 1024).
+    std::atomic<std::uint64_t> offCommands;
+    std::int64_t offLatencyNs[1024];
+
     static constexpr int kSlots = 4;
     struct Slot {
         std::atomic<std::uint64_t> seq;

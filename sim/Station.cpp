@@ -154,7 +154,18 @@ void Station::onInstrumentBytes(const QByteArray& bytes)
             r = instrument_.receive(bytes.toStdString());
         }
     }
-    for (const std::string& c : r.commands) transcript("instrument", '<', QByteArray::fromStdString(c));
+    for (const std::string& c : r.commands) {
+        transcript("instrument", '<', QByteArray::fromStdString(c));
+        if (c == "X;" && shared_) {
+            const std::uint64_t w = shared_->writeSeq.load(std::memory_order_acquire);
+            if (w > 0) {
+                const std::int64_t block = shared_->slot[(w - 1) % ScopeShared::kSlots].timeNs;
+                const std::uint64_t k = shared_->offCommands.load(std::memory_order_relaxed);
+                shared_->offLatencyNs[k % 1024] = nowNs() - block;
+                shared_->offCommands.store(k + 1, std::memory_order_release);
+            }
+        }
+    }
     sendReplies(r.replies);
     emit changed();
 }
