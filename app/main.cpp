@@ -16,6 +16,7 @@
 #include "XytWindow.h"
 
 #include <QApplication>
+#include <QScreen>
 
 using namespace orvex;
 
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
     main->BindWindows(instrument, panel, adc, xyt);
 
     QObject::connect(messages, &TFoMsg::programEndRequested, main, &TFoOrvex::ProgramEndSequence, Qt::QueuedConnection);
+    // Maximised; without a window manager the screen's work area is taken directly.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) main->setGeometry(screen->availableGeometry());
     main->showMaximized();
     // An end asked for while the windows were still being made.
     if (ProgramEndRequested) QMetaObject::invokeMethod(main, &TFoOrvex::ProgramEndSequence, Qt::QueuedConnection);

@@ -178,6 +178,10 @@ void THS3Thread::takeRecord(std::int64_t& t0, int& dump)
         ring.LastSlot.store(s);
         shared_.KennpunktIndex.store(j);
         ring.SampleReady.store(true);
+        if (const int fd = ring.NotifyFd.load(); fd >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
+        }
     }
     const int d = settings_.Delayafterscan;
     if (d >= 1000) std::this_thread::sleep_for(std::chrono::milliseconds(d / 1000));

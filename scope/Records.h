@@ -42,6 +42,9 @@ public:
     std::array<TSample, kRingSlots> Slots;
     std::atomic<int> LastSlot{-1};
     std::atomic<bool> SampleReady{false};
+    // An event descriptor the display waits on; the thread counts it up on every
+    // publication, so the display wakes without polling.
+    std::atomic<int> NotifyFd{-1};
 
     // Acquisition thread: claims the slot after `after` that is not on screen.
     int BeginWrite(int after);

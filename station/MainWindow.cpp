@@ -2,6 +2,8 @@
 
 #include "AcquisitionHost.h"
 #include "AcquisitionThread.h"
+#include "DisplayLoop.h"
+#include "XyChart.h"
 #include "AdcWindow.h"
 #include "InstrumentWindow.h"
 #include "MeasurementState.h"
@@ -60,12 +62,19 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     buildTopBar(top);
     v->addWidget(top);
     auto* body = new QHBoxLayout;
-    chartPlace_ = new QFrame(central);
-    chartPlace_->setObjectName(QStringLiteral("xyChart"));
-    chartPlace_->setStyleSheet(QStringLiteral("background: black;"));
-    chartPlace_->setMinimumSize(400, 300);
-    chartPlace_->installEventFilter(this);
-    body->addWidget(chartPlace_, 1);
+    xyChart = new TXyChart(central);
+    xyChart->setMinimumSize(400, 300);
+    body->addWidget(xyChart, 1);
+    MouseStrom = new QLabel(xyChart);
+    MouseSpannung = new QLabel(xyChart);
+    for (QLabel* l : {MouseStrom, MouseSpannung}) {
+        l->setStyleSheet(QStringLiteral("background: black; padding: 1px 3px;"));
+        l->hide();
+    }
+    connect(xyChart, &TXyChart::clicked, this, [this] {
+        if (!ProgramEndRequested && Options().StoponClick) ToggleDisplay();
+    });
+    connect(xyChart, &TXyChart::mouseMoved, this, &TFoOrvex::cursorReadout);
     panel_ = new TSettingsPanel(central);
     body->addWidget(panel_);
     v->addLayout(body, 1);
@@ -73,6 +82,14 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
 
     control_.UpdateSettingsDisplay();
     CheckKennlinieanzeigen->setChecked(Options().KennlinieAnzeigen);
+    StyleChart();
+    // The display loop: the newest published record is drawn as soon as the window is free.
+    display_ = new TDisplayLoop([this](int slot) {
+        TSample& R = Acquisition().Ring.Slots[slot];
+        DrawRecord(R);
+        if (xyt_ && xyt_->isVisible()) xyt_->update();
+    }, this);
+    TDisplayLoop::ApplyProcessPriority(Options().ProgPriority, Options().ProgAffinityf);
 
     Startuptimer.setSingleShot(true);
     Startuptimer.setInterval(1000);
@@ -93,8 +110,9 @@ TFoOrvex::~TFoOrvex()
 
 bool TFoOrvex::event(QEvent* e)
 {
-    // The first activation sets the scope up.
-    if (e->type() == QEvent::WindowActivate && ErsteAktivierung) {
+    // The first showing sets the scope up (without a window manager a window may
+    // never be activated, so showing stands for the first activation).
+    if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) && ErsteAktivierung) {
         ErsteAktivierung = false;
         QMetaObject::invokeMethod(this, [this] { InitScope(adc_, Startup().DebugModus); }, Qt::QueuedConnection);
     }
@@ -188,7 +206,128 @@ void TFoOrvex::SendCommand(const QString& command)
 
 void TFoOrvex::ShowError(const QString& text) { orvex::ShowError(text, 0, false); }
 
-void TFoOrvex::ClearCurves(bool) {}
+void TFoOrvex::ClearCurves(bool limitLinesToo)
+{
+    xyChart->Series(TXyChart::XY).count = 0;
+    xyChart->Series(TXyChart::Kennlinie).count = 0;
+    if (limitLinesToo) xyChart->Series(TXyChart::Grenzen).count = 0;
+    xyChart->Refresh();
+}
+
+QString TFoOrvex::StromMaxText() const { return StromMax->text(); }
+QString TFoOrvex::SpannungMaxText() const { return SpannungMax->text(); }
+
+void TFoOrvex::ToggleDisplay()
+{
+    display_->SetAnzeigeLaeuft(!display_->AnzeigeLaeuft());
+    if (QWidget* top = findChild<QWidget*>(QStringLiteral("TopPanel"))) top->setFocus();
+}
+
+void TFoOrvex::StyleChart()
+{
+    if (ProgramEndRequested) return;
+    const TMeasurementOptions& o = Options();
+    xyChart->BackWall = o.Farbescope;
+    xyChart->PanelColor = o.FarbeScopepanel;
+    xyChart->GridColor = o.FarbeGrid;
+    xyChart->Left().labelColor = o.FarbeSkalay;
+    xyChart->Bottom().labelColor = o.FarbeSkalaX;
+    StromMax->setStyleSheet(QStringLiteral("background: black; padding: 2px 6px; color: %1;").arg(o.FarbeSkalay.name()));
+    SpannungMax->setStyleSheet(QStringLiteral("background: black; padding: 2px 6px; color: %1;").arg(o.FarbeSkalaX.name()));
+    MouseStrom->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(o.FarbeSkalay.name()));
+    MouseSpannung->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(o.FarbeSkalaX.name()));
+    xyChart->Series(TXyChart::XY).color = o.FarbeDCansteigend;
+    xyChart->Series(TXyChart::Grenzen).color = o.FarbeGrenzwerte;
+    xyChart->Series(TXyChart::Kennlinie).color = o.FarbeKennlinie;
+    xyChart->Series(TXyChart::Kennlinie).active = o.KennlinieAnzeigen;
+    xyChart->Refresh();
+    if (display_) display_->SetAnzeigeLaeuft(true);
+}
+
+void TFoOrvex::DrawRecord(TSample& R)
+{
+    if (ProgramEndRequested) return;
+    const TMeasurementState& m = Measurement();
+    const TMeasurementOptions& o = Options();
+    const TPanelView& v = control_.View();
+    const int N = R.Samplesize;
+    const int K = std::clamp(R.KIndex, 0, std::max(0, N - 1));
+    StromMax->setText(FloatToTextDigits(R.I[K], v.stromNachkomma) + u' ' + QString::fromStdString(m.StromEinheit.get()));
+    SpannungMax->setText(FloatToTextDigits(R.U[K], v.spannungsNachkomma) + u' ' +
+                         QString::fromStdString(m.SpannungsEinheit.get()));
+    const bool ac = m.Wechselspannung;
+    TChartSeries& xy = xyChart->Series(TXyChart::XY);
+    if (ac) {
+        xy.color = o.FarbeAC;
+        xy.colors = nullptr;
+    } else {
+        TColouring c;
+        c.rising = o.FarbeDCansteigend.rgb() & 0xFFFFFFu;
+        c.falling = o.FarbeDCabfallend.rgb() & 0xFFFFFFu;
+        c.brightness = o.Helligkeitverwenden;
+        c.brightnessMax = o.HelligkeitMaximal;
+        ColourRecord(R, c);
+        xy.colors = R.Farben.data();
+    }
+    limits_ = MakeLimitLines(ac, m.SpannungsGrenze, m.StromGrenze);
+    TChartSeries& g = xyChart->Series(TXyChart::Grenzen);
+    g.x = limits_.X;
+    g.y = limits_.Y;
+    g.count = limits_.count;
+    xy.x = R.U.data();
+    xy.y = R.I.data();
+    xy.count = N;
+    TChartSeries& k = xyChart->Series(TXyChart::Kennlinie);
+    k.count = 0;
+    if (o.KennlinieAnzeigen && !ac) {
+        // A consistent copy of the store, newest point included.
+        const int index = Acquisition().KennpunktIndex;
+        const TKennpunkte::Snapshot snap = Acquisition().Kennpunkte.Copy(index + 1);
+        kennU_ = snap.U;
+        kennI_ = snap.I;
+        k.x = kennU_.data();
+        k.y = kennI_.data();
+        k.count = int(kennU_.size());
+    }
+    xyChart->Refresh();
+}
+
+void TFoOrvex::cursorReadout(int X, int Y)
+{
+    const bool running = Measurement().MessungAktiv;
+    if (!CursorCheck->isChecked() || (!options_.MausbeimMessen && running)) {
+        MouseStrom->hide();
+        MouseSpannung->hide();
+        xyChart->markerVisible = false;
+        xyChart->update();
+        return;
+    }
+    MouseStrom->adjustSize();
+    MouseSpannung->adjustSize();
+    MouseStrom->move(X + 5, Y - 5 - MouseStrom->height());
+    MouseSpannung->move(MouseStrom->geometry().right() + 5, MouseStrom->y());
+    const TChartSeries& xy = xyChart->Series(TXyChart::XY);
+    QPoint at;
+    const int i = xyChart->PlotRect().contains(X, Y) ? xyChart->NearestPoint(TXyChart::XY, X, Y, at) : -1;
+    if (i < 0) {
+        MouseStrom->hide();
+        MouseSpannung->hide();
+        xyChart->markerVisible = false;
+        xyChart->update();
+        return;
+    }
+    const TPanelView& v = control_.View();
+    MouseStrom->setText(FloatToTextDigits(xy.y[i], v.stromNachkomma) + u' ' +
+                        QString::fromStdString(Measurement().StromEinheit.get()));
+    MouseSpannung->setText(FloatToTextDigits(xy.x[i], v.spannungsNachkomma) + u' ' +
+                           QString::fromStdString(Measurement().SpannungsEinheit.get()));
+    MouseStrom->show();
+    MouseSpannung->show();
+    xyChart->markerVisible = true;
+    xyChart->markerPoint = at;
+    xyChart->markerMouse = QPoint(X, Y);
+    xyChart->update();
+}
 
 void TFoOrvex::ResetRecords()
 {
@@ -206,7 +345,22 @@ void TFoOrvex::ClickButton(int which)
     }
 }
 
-void TFoOrvex::ShowPanel(const TPanelView& view) { panel_->Show(view); }
+void TFoOrvex::ShowPanel(const TPanelView& view)
+{
+    panel_->Show(view);
+    if (!xyChart) return;
+    TChartAxis& x = xyChart->Bottom();
+    TChartAxis& y = xyChart->Left();
+    x.minimum = view.xMin;
+    x.maximum = view.xMax;
+    x.increment = view.xIncrement;
+    x.title = view.xTitle;
+    y.minimum = view.yMin;
+    y.maximum = view.yMax;
+    y.increment = view.yIncrement;
+    y.title = view.yTitle;
+    xyChart->Refresh();
+}
 
 // ---- timers ----
 
@@ -286,6 +440,12 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         if (w && w->window() == this && handleKey(static_cast<QKeyEvent*>(event))) return true;
         break;
     }
+    case QEvent::MouseButtonPress:
+        if (watched->objectName() == QLatin1String("TopPanel") && Options().StoponClick && !ProgramEndRequested) {
+            ToggleDisplay();
+            return true;
+        }
+        break;
     case QEvent::MouseButtonDblClick:
         if (watched == StromMax || watched == SpannungMax) {
             QClipboard* cb = QApplication::clipboard();
@@ -356,6 +516,7 @@ void TFoOrvex::ProgramEndSequence()
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    if (display_) display_->Stop();
     if (thread_) {
         thread_->Terminate();  // also cancels a wait in progress
         thread_->WaitFor();

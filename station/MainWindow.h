@@ -1,6 +1,7 @@
 #pragma once
 // The main window of the station: the top bar with the test identification and
 // readouts, the settings panel, the chart's place; keys, timers and the program end.
+#include "Display.h"
 #include "MeasurementControl.h"
 #include "SettingsModel.h"
 
@@ -23,6 +24,9 @@ class TFoBedienpanel;
 class TFoADC;
 class TFoXYT;
 class TSettingsPanel;
+class TXyChart;
+class TDisplayLoop;
+struct TSample;
 class THS3Thread;
 class TAcquisitionHost;
 
@@ -38,6 +42,14 @@ public:
     void ProgramEndSequence();
 
     TMeasurementControl& Control() { return control_; }
+    TXyChart* Chart() const { return xyChart; }
+    TDisplayLoop* DisplayLoop() const { return display_; }
+    QString StromMaxText() const;
+    QString SpannungMaxText() const;
+    // Draws one record: readouts at K, limit lines, colours, characteristic.
+    void DrawRecord(TSample& R);
+    void StyleChart();
+    void ToggleDisplay();
     TSettingsPanel* Panel() const { return panel_; }
     const TWindowOptions& WindowOptions() const { return options_; }
     QString TrayHint() const { return trayHint_; }
@@ -61,12 +73,18 @@ private:
     void StartuptimerTimer();
     void StatusTimerTimer();
     void blink();
+    void cursorReadout(int X, int Y);
 
     TOperatorSettings settings_;
     TWindowOptions options_;
     TMeasurementControl control_;
     TSettingsPanel* panel_ = nullptr;
-    QFrame* chartPlace_ = nullptr;
+    TXyChart* xyChart = nullptr;
+    TDisplayLoop* display_ = nullptr;
+    QLabel* MouseStrom = nullptr;
+    QLabel* MouseSpannung = nullptr;
+    TLimitLines limits_;
+    std::vector<double> kennU_, kennI_;
     QLineEdit* Testpfad = nullptr;
     QLineEdit* Testheader = nullptr;
     QSpinBox* LfdNr = nullptr;

@@ -1,0 +1,311 @@
+#include "XyChart.h"
+
+#include "TextFunctions.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace orvex {
+
+TXyChart::TXyChart(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("xyChart"));
+    setCursor(Qt::CrossCursor);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    series_[XY].title = QStringLiteral("XY-Werte");
+    series_[Grenzen].title = QStringLiteral("Grenzwerte");
+    series_[Grenzen].dotted = true;
+    series_[Grenzen].color = Qt::red;
+    series_[Kennlinie].kind = TChartSeries::Kind::Points;
+    series_[Kennlinie].color = Qt::yellow;
+}
+
+TChartMapping TXyChart::Mapping(const QRectF& target) const
+{
+    const double s = target.height() / 600.0;  // margins grow with the target
+    const double scale = std::max(1.0, s);
+    TChartMapping m;
+    const double top = (ShowTitle ? 18.0 * (TitleLines.size() + 1) : 12.0) * scale;
+    m.plot = QRectF(target.left() + 62 * scale, target.top() + top, target.width() - 80 * scale,
+                    target.height() - top - 48 * scale);
+    m.xMin = bottom_.minimum;
+    m.xMax = bottom_.maximum > bottom_.minimum ? bottom_.maximum : bottom_.minimum + 1;
+    m.yMin = left_.minimum;
+    m.yMax = left_.maximum > left_.minimum ? left_.maximum : left_.minimum + 1;
+    return m;
+}
+
+namespace {
+
+// Grid and labels at the increments, four minor ticks between labels.
+template <typename F>
+void forTicks(const TChartAxis& a, F f)
+{
+    if (!(a.increment > 0)) return;
+    const double first = std::ceil(a.minimum / a.increment - 1e-9) * a.increment;
+    for (int k = 0; k < 200; ++k) {
+        const double v = first + k * a.increment;
+        if (v > a.maximum + a.increment * 1e-9) break;
+        f(std::fabs(v) < a.increment * 1e-9 ? 0.0 : v);
+    }
+}
+
+}  // namespace
+
+void TXyChart::drawFrame(QPainter& p, const TChartMapping& m, const QRectF& target, double scale) const
+{
+    p.fillRect(target, PanelColor);
+    p.fillRect(m.plot, BackWall);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(int(std::lround(11 * scale)));
+    p.setFont(font);
+    QPen grid(GridColor, std::max(1.0, scale), Qt::DotLine);
+    QPen axis(Qt::white, std::max(1.0, scale));
+    const QFontMetricsF fm(font);
+    // Vertical grid lines and the bottom (voltage) labels.
+    forTicks(bottom_, [&](double v) {
+        const double px = m.toPixel(v, 0).x();
+        p.setPen(grid);
+        p.drawLine(QPointF(px, m.plot.top()), QPointF(px, m.plot.bottom()));
+        p.setPen(bottom_.labelColor);
+        const QString t = FloatToTextDigits(v, 1);
+        p.drawText(QPointF(px - fm.horizontalAdvance(t) / 2, m.plot.bottom() + fm.ascent() + 6 * scale), t);
+        p.setPen(axis);
+        for (int k = 1; k <= 4; ++k) {
+            const double mx = m.toPixel(v + k * bottom_.increment / 5, 0).x();
+            if (mx < m.plot.right()) p.drawLine(QPointF(mx, m.plot.bottom()), QPointF(mx, m.plot.bottom() + 3 * scale));
+        }
+        p.drawLine(QPointF(px, m.plot.bottom()), QPointF(px, m.plot.bottom() + 5 * scale));
+    });
+    forTicks(left_, [&](double v) {
+        const double py = m.toPixel(0, v).y();
+        p.setPen(grid);
+        p.drawLine(QPointF(m.plot.left(), py), QPointF(m.plot.right(), py));
+        p.setPen(left_.labelColor);
+        const QString t = FloatToTextDigits(v, 1);
+        p.drawText(QPointF(m.plot.left() - fm.horizontalAdvance(t) - 7 * scale, py + fm.ascent() / 2 - 1), t);
+        p.setPen(axis);
+        for (int k = 1; k <= 4; ++k) {
+            const double my = m.toPixel(0, v + k * left_.increment / 5).y();
+            if (my > m.plot.top()) p.drawLine(QPointF(m.plot.left() - 3 * scale, my), QPointF(m.plot.left(), my));
+        }
+        p.drawLine(QPointF(m.plot.left() - 5 * scale, py), QPointF(m.plot.left(), py));
+    });
+    p.setPen(axis);
+    p.drawLine(m.plot.bottomLeft(), m.plot.bottomRight());
+    p.drawLine(m.plot.bottomLeft(), m.plot.topLeft());
+    // Axis titles: the units.
+    p.setPen(bottom_.labelColor);
+    p.drawText(QRectF(m.plot.left(), m.plot.bottom() + fm.height() + 8 * scale, m.plot.width(), fm.height()),
+               Qt::AlignHCenter, bottom_.title);
+    p.save();
+    p.setPen(left_.labelColor);
+    p.translate(target.left() + 4 * scale, m.plot.center().y());
+    p.rotate(-90);
+    p.drawText(QRectF(-m.plot.height() / 2, 0, m.plot.height(), fm.height()), Qt::AlignHCenter, left_.title);
+    p.restore();
+    if (ShowTitle) {
+        p.setPen(Qt::white);
+        double y = target.top() + 4 * scale;
+        for (const QString& line : TitleLines) {
+            p.drawText(QRectF(target.left(), y, target.width(), fm.height()), Qt::AlignHCenter, line);
+            y += 18 * scale;
+        }
+    }
+}
+
+namespace {
+
+// Liang-Barsky: cuts the segment to the rectangle; false when nothing is left.
+bool clipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top, double right, double bottom)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        const double r = q[k] / p[k];
+        if (p[k] < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        if (t0 > t1) return false;
+    }
+    x1 = x0 + t1 * dx;
+    y1 = y0 + t1 * dy;
+    x0 = x0 + t0 * dx;
+    y0 = y0 + t0 * dy;
+    return true;
+}
+
+}  // namespace
+
+void RasterPolyline(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
+                    int count, const std::uint32_t* colors, std::uint32_t color, bool dotted)
+{
+    if (count < 1 || clip.isEmpty()) return;
+    auto* bits = reinterpret_cast<std::uint32_t*>(image.bits());
+    const int stride = int(image.bytesPerLine() / 4);
+    const int cx0 = clip.left(), cy0 = clip.top(), cx1 = clip.right(), cy1 = clip.bottom();
+    const double sx = m.plot.width() / (m.xMax - m.xMin), sy = m.plot.height() / (m.yMax - m.yMin);
+    const double ox = m.plot.left() - m.xMin * sx, oy = m.plot.bottom() + m.yMin * sy;
+    double fx0 = ox + x[0] * sx, fy0 = oy - y[0] * sy;
+    int dotPhase = 0;
+    for (int i = 1; i < count; ++i) {
+        const double fx1 = ox + x[i] * sx, fy1 = oy - y[i] * sy;
+        double ax = fx0, ay = fy0, bx = fx1, by = fy1;
+        fx0 = fx1;
+        fy0 = fy1;
+        const bool inside = ax >= cx0 && ax <= cx1 && ay >= cy0 && ay <= cy1 && bx >= cx0 && bx <= cx1 && by >= cy0 &&
+                            by <= cy1;
+        if (!inside && !clipSegment(ax, ay, bx, by, cx0, cy0, cx1, cy1)) continue;
+        const std::uint32_t c = 0xFF000000u | (colors ? colors[i] : color);
+        int x0 = int(std::lround(ax)), y0 = int(std::lround(ay));
+        const int x1 = int(std::lround(bx)), y1 = int(std::lround(by));
+        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            if (!dotted || (dotPhase & 2) == 0) bits[y0 * stride + x0] = c;
+            ++dotPhase;
+            if (x0 == x1 && y0 == y1) break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) err += dy, x0 += stepX;
+            if (e2 <= dx) err += dx, y0 += stepY;
+        }
+    }
+}
+
+void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
+                  int count, std::uint32_t color)
+{
+    auto* bits = reinterpret_cast<std::uint32_t*>(image.bits());
+    const int stride = int(image.bytesPerLine() / 4);
+    const std::uint32_t c = 0xFF000000u | color;
+    for (int i = 0; i < count; ++i) {
+        const QPointF p = m.toPixel(x[i], y[i]);
+        const int ix = int(std::lround(p.x())), iy = int(std::lround(p.y()));
+        if (clip.contains(ix, iy)) bits[iy * stride + ix] = c;
+    }
+}
+
+void TXyChart::rasterSeries(QImage& image, const TChartMapping& m) const
+{
+    const QRect clip = m.plot.toRect().intersected(image.rect());
+    for (const TChartSeries& s : series_) {
+        if (!s.active || s.count <= 0 || !s.x || !s.y) continue;
+        const std::uint32_t color = s.color.rgb() & 0xFFFFFFu;
+        if (s.kind == TChartSeries::Kind::Points) RasterPoints(image, clip, m, s.x, s.y, s.count, color);
+        else RasterPolyline(image, clip, m, s.x, s.y, s.count, s.colors, color, s.dotted);
+    }
+}
+
+void TXyChart::RenderImage(QImage& image) const
+{
+    if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+    const QRectF target(image.rect());
+    const TChartMapping m = Mapping(target);
+    const double scale = std::max(1.0, target.height() / 600.0);
+    {
+        QPainter p(&image);
+        drawFrame(p, m, target, scale);
+    }
+    rasterSeries(image, m);
+}
+
+void TXyChart::RenderPainter(QPainter& p, const QRectF& target, double dpiScale) const
+{
+    const TChartMapping m = Mapping(target);
+    const double scale = std::max(dpiScale, target.height() / 600.0);
+    p.save();
+    drawFrame(p, m, target, scale);
+    p.setClipRect(m.plot);
+    for (const TChartSeries& s : series_) {
+        if (!s.active || s.count <= 0 || !s.x || !s.y) continue;
+        if (s.kind == TChartSeries::Kind::Points) {
+            p.setPen(QPen(s.color, scale));
+            for (int i = 0; i < s.count; ++i) p.drawPoint(m.toPixel(s.x[i], s.y[i]));
+            continue;
+        }
+        // One list of lines per colour.
+        std::vector<std::pair<std::uint32_t, QVector<QLineF>>> byColor;
+        for (int i = 1; i < s.count; ++i) {
+            const std::uint32_t c = s.colors ? s.colors[i] : (s.color.rgb() & 0xFFFFFFu);
+            auto it = std::find_if(byColor.begin(), byColor.end(), [c](const auto& e) { return e.first == c; });
+            if (it == byColor.end()) it = byColor.insert(byColor.end(), {c, {}});
+            it->second.append(QLineF(m.toPixel(s.x[i - 1], s.y[i - 1]), m.toPixel(s.x[i], s.y[i])));
+        }
+        for (const auto& [c, lines] : byColor) {
+            p.setPen(QPen(QColor::fromRgb(c), scale, s.dotted ? Qt::DotLine : Qt::SolidLine));
+            p.drawLines(lines);
+        }
+    }
+    p.restore();
+}
+
+QImage TXyChart::Grab(const QSize& size) const
+{
+    QImage image(size, QImage::Format_RGB32);
+    RenderImage(image);
+    return image;
+}
+
+int TXyChart::NearestPoint(int series, int X, int Y, QPoint& at) const
+{
+    const TChartSeries& s = series_[series];
+    const TChartMapping m = Mapping(QRectF(rect()));
+    int best = 10000, found = -1;
+    for (int i = 0; i < s.count; ++i) {
+        const QPointF p = m.toPixel(s.x[i], s.y[i]);
+        const int px = int(std::lround(p.x())), py = int(std::lround(p.y()));
+        const int d = int(std::lround(std::sqrt(double(X - px) * (X - px) + double(Y - py) * (Y - py))));
+        if (d < best) {
+            best = d;
+            found = i;
+            at = QPoint(px, py);
+        }
+    }
+    return found;
+}
+
+void TXyChart::Refresh()
+{
+    dirty_ = true;
+    update();
+}
+
+void TXyChart::paintEvent(QPaintEvent*)
+{
+    if (dirty_ || frame_.size() != size()) {
+        if (frame_.size() != size()) frame_ = QImage(size(), QImage::Format_RGB32);
+        RenderImage(frame_);
+        dirty_ = false;
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, frame_);
+    if (markerVisible) {
+        p.setPen(QPen(QColor(192, 192, 192), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRect(markerPoint - QPoint(12, 12), markerPoint + QPoint(12, 12)));
+        p.setPen(QPen(QColor(192, 192, 192), 1));
+        p.drawLine(markerPoint, markerMouse);
+    }
+}
+
+void TXyChart::resizeEvent(QResizeEvent*) { dirty_ = true; }
+
+void TXyChart::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) emit clicked();
+}
+
+void TXyChart::mouseMoveEvent(QMouseEvent* e) { emit mouseMoved(int(e->position().x()), int(e->position().y())); }
+
+void TXyChart::contextMenuEvent(QContextMenuEvent* e) { emit contextMenuAsked(e->globalPos()); }
+
+}  // namespace orvex

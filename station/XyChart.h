@@ -1,0 +1,107 @@
+#pragma once
+// The x-y chart: series that read the program's arrays in place, axes set by the
+// program, and a raster path of its own for long per-point-coloured curves (QPainter
+// needs one drawLines call per colour, an order of magnitude slower at 50,000
+// segments). Renders to the screen, to a QImage of any size and to any QPainter device.
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+namespace orvex {
+
+struct TChartSeries {
+    enum class Kind { FastLine, Points };
+    Kind kind = Kind::FastLine;
+    QString title;
+    const double* x = nullptr;
+    const double* y = nullptr;
+    int count = 0;
+    const std::uint32_t* colors = nullptr;  // one 0xRRGGBB per point, or null for `color`
+    QColor color = Qt::green;
+    bool dotted = false;
+    bool active = true;
+};
+
+struct TChartAxis {
+    double minimum = 0, maximum = 1, increment = 0.1;
+    QString title;
+    QColor labelColor = Qt::white;
+};
+
+// Where the values land: the plotting area inside a target rectangle.
+struct TChartMapping {
+    QRectF plot;
+    double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
+    QPointF toPixel(double x, double y) const
+    {
+        return {plot.left() + (x - xMin) / (xMax - xMin) * plot.width(),
+                plot.bottom() - (y - yMin) / (yMax - yMin) * plot.height()};
+    }
+};
+
+class TXyChart : public QWidget {
+    Q_OBJECT
+public:
+    enum SeriesIndex { XY = 0, Grenzen = 1, Kennlinie = 2 };
+
+    explicit TXyChart(QWidget* parent = nullptr);
+
+    TChartSeries& Series(int i) { return series_[i]; }
+    TChartAxis& Bottom() { return bottom_; }
+    TChartAxis& Left() { return left_; }
+    QColor BackWall = QColor(128, 128, 128);
+    QColor PanelColor = Qt::black;
+    QColor GridColor = QColor(0, 128, 0);
+    QStringList TitleLines;  // shown only when a picture or print asks for them
+    bool ShowTitle = false;
+
+    // Draws everything into an image of its own size (the screen path).
+    void RenderImage(QImage& image) const;
+    // Draws on any device, with pens scaled to its resolution (printers, PDF).
+    void RenderPainter(QPainter& p, const QRectF& target, double dpiScale) const;
+    QImage Grab(const QSize& size) const;
+    TChartMapping Mapping(const QRectF& target) const;
+    QRect PlotRect() const { return Mapping(QRectF(rect())).plot.toRect(); }
+    // Nearest point of a series to a pixel: index, and its pixel; -1 when none.
+    int NearestPoint(int series, int X, int Y, QPoint& at) const;
+    void Refresh();  // draws anew on the next paint
+
+signals:
+    void clicked();
+    void mouseMoved(int x, int y);
+    void contextMenuAsked(const QPoint& globalPos);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+public:
+    // The marker the cursor readout draws over the frame.
+    bool markerVisible = false;
+    QPoint markerPoint, markerMouse;
+
+private:
+    void drawFrame(QPainter& p, const TChartMapping& m, const QRectF& target, double scale) const;
+    void rasterSeries(QImage& image, const TChartMapping& m) const;
+
+    TChartSeries series_[3];
+    TChartAxis bottom_, left_;
+    mutable QImage frame_;
+    mutable bool dirty_ = true;
+};
+
+// Lines from point to point, each segment in the colour of its end point, written
+// straight into a 32-bit image and clipped to `clip`.
+void RasterPolyline(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
+                    int count, const std::uint32_t* colors, std::uint32_t color, bool dotted);
+void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
+                  int count, std::uint32_t color);
+
+}  // namespace orvex
