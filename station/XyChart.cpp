@@ -6,6 +6,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 namespace orvex {
 
@@ -205,16 +207,28 @@ void TXyChart::rasterSeries(QImage& image, const TChartMapping& m) const
     }
 }
 
+QString TXyChart::styleKey(const QSize& size) const
+{
+    QString k;
+    for (const TChartAxis* a : {&bottom_, &left_})
+        k += QStringLiteral("%1/%2/%3/%4/%5|").arg(a->minimum).arg(a->maximum).arg(a->increment).arg(a->title).arg(a->labelColor.rgb());
+    return k + QStringLiteral("%1/%2/%3/%4/%5x%6/").arg(BackWall.rgb()).arg(PanelColor.rgb()).arg(GridColor.rgb())
+                   .arg(ShowTitle).arg(size.width()).arg(size.height()) + TitleLines.join(u'|');
+}
+
 void TXyChart::RenderImage(QImage& image) const
 {
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
     const QRectF target(image.rect());
     const TChartMapping m = Mapping(target);
-    const double scale = std::max(1.0, target.height() / 600.0);
-    {
-        QPainter p(&image);
-        drawFrame(p, m, target, scale);
+    const QString key = styleKey(image.size());
+    if (key != backgroundKey_ || background_.size() != image.size()) {
+        background_ = QImage(image.size(), QImage::Format_RGB32);
+        QPainter p(&background_);
+        drawFrame(p, m, target, std::max(1.0, target.height() / 600.0));
+        backgroundKey_ = key;
     }
+    std::memcpy(image.bits(), background_.constBits(), size_t(image.sizeInBytes()));
     rasterSeries(image, m);
 }
 
@@ -233,12 +247,10 @@ void TXyChart::RenderPainter(QPainter& p, const QRectF& target, double dpiScale)
             continue;
         }
         // One list of lines per colour.
-        std::vector<std::pair<std::uint32_t, QVector<QLineF>>> byColor;
+        std::unordered_map<std::uint32_t, QVector<QLineF>> byColor;
         for (int i = 1; i < s.count; ++i) {
             const std::uint32_t c = s.colors ? s.colors[i] : (s.color.rgb() & 0xFFFFFFu);
-            auto it = std::find_if(byColor.begin(), byColor.end(), [c](const auto& e) { return e.first == c; });
-            if (it == byColor.end()) it = byColor.insert(byColor.end(), {c, {}});
-            it->second.append(QLineF(m.toPixel(s.x[i - 1], s.y[i - 1]), m.toPixel(s.x[i], s.y[i])));
+            byColor[c].append(QLineF(m.toPixel(s.x[i - 1], s.y[i - 1]), m.toPixel(s.x[i], s.y[i])));
         }
         for (const auto& [c, lines] : byColor) {
             p.setPen(QPen(QColor::fromRgb(c), scale, s.dotted ? Qt::DotLine : Qt::SolidLine));

@@ -91,9 +91,15 @@ private:
     void drawFrame(QPainter& p, const TChartMapping& m, const QRectF& target, double scale) const;
     void rasterSeries(QImage& image, const TChartMapping& m) const;
 
+    QString styleKey(const QSize& size) const;
+
     TChartSeries series_[3];
     TChartAxis bottom_, left_;
     mutable QImage frame_;
+    // Background, grid and labels change only with the axes and colours: drawn once
+    // and copied under every frame.
+    mutable QImage background_;
+    mutable QString backgroundKey_;
     mutable bool dirty_ = true;
 };
 

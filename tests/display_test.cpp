@@ -1,0 +1,114 @@
+// What the display derives from a record, and the chart's pixel geometry.
+#include "Display.h"
+#include "XyChart.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+using namespace orvex;
+
+namespace {
+TSample record(int n, double maxStep)
+{
+    TSample r;
+    r.Samplesize = n;
+    r.MaxSchritt = maxStep;
+    for (int i = 0; i < n; ++i) r.Schritt[i] = 0;
+    return r;
+}
+}  // namespace
+
+TEST(Display, RisingAndFallingColours)
+{
+    TColouring c;
+    c.brightness = false;
+    struct Case {
+        int K, firstFalling;
+    } const cases[] = {{0, 0}, {99, 99}, {50, 50}};
+    for (const Case& k : cases) {
+        TSample r = record(100, 1.0);
+        r.KIndex = k.K;
+        ColourRecord(r, c);
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(r.Farben[i], i < k.firstFalling ? c.rising : c.falling) << k.K << " " << i;
+    }
+    TSample still = record(10, 0.0);  // no step at all: rising throughout, full brightness
+    still.KIndex = 3;
+    c.brightness = true;
+    ColourRecord(still, c);
+    EXPECT_EQ(still.KIndex, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(still.Farben[i], 0x00FF00u);
+}
+
+TEST(Display, BrightnessWeighting)
+{
+    TColouring c;  // lime rising, 127 levels
+    TSample r = record(3, 2.0);
+    r.KIndex = 3;
+    r.Schritt[0] = 0;
+    r.Schritt[1] = 2.0;  // the largest step
+    r.Schritt[2] = 1.0;  // half: 63.5 rounds to even 64
+    ColourRecord(r, c);
+    EXPECT_EQ(r.Farben[0], 0x00FF00u);  // (0, 255, 0)
+    EXPECT_EQ(r.Farben[1], 0x008000u);  // (0, 128, 0)
+    EXPECT_EQ(r.Farben[2], 0x00BF00u);  // 255 - 64 = 191
+    EXPECT_EQ(RgbFromColorRef(65280), 0x00FF00u);
+    EXPECT_EQ(RgbFromColorRef(16776960), 0x00FFFFu);  // cyan
+}
+
+TEST(Display, LimitLines)
+{
+    const TLimitLines ac = MakeLimitLines(true, 0.8, 0.5);
+    ASSERT_EQ(ac.count, 5);
+    EXPECT_EQ((std::vector<double>(ac.X, ac.X + 5)), (std::vector<double>{-0.8, -0.8, 0.8, 0.8, -0.8}));
+    EXPECT_EQ((std::vector<double>(ac.Y, ac.Y + 5)), (std::vector<double>{-0.5, 0.5, 0.5, -0.5, -0.5}));
+    const TLimitLines dc = MakeLimitLines(false, 0.8, 0.5);
+    ASSERT_EQ(dc.count, 3);
+    EXPECT_EQ((std::vector<double>(dc.X, dc.X + 3)), (std::vector<double>{0, 0.8, 0.8}));
+    EXPECT_EQ((std::vector<double>(dc.Y, dc.Y + 3)), (std::vector<double>{0.5, 0.5, 0}));
+}
+
+TEST(Chart, NearestPointAndPixels)
+{
+    TXyChart chart;
+    chart.resize(800, 600);
+    chart.Bottom().minimum = 0;
+    chart.Bottom().maximum = 10;
+    chart.Left().minimum = 0;
+    chart.Left().maximum = 10;
+    const double x[] = {1, 3, 5, 3};
+    const double y[] = {1, 5, 1, 5};  // points 1 and 3 on the same pixel
+    TChartSeries& s = chart.Series(TXyChart::XY);
+    s.x = x;
+    s.y = y;
+    s.count = 4;
+    const TChartMapping m = chart.Mapping(QRectF(chart.rect()));
+    const QPointF p1 = m.toPixel(3, 5);
+    QPoint at;
+    EXPECT_EQ(chart.NearestPoint(TXyChart::XY, int(p1.x()) + 2, int(p1.y()), at), 1);  // the earlier of a tie
+    EXPECT_EQ(at, QPoint(int(std::lround(p1.x())), int(std::lround(p1.y()))));
+    EXPECT_FALSE(chart.PlotRect().contains(2, 2));  // the corner lies outside the plotting area
+
+    // The raster path colours each segment by its end point and stays inside the plot.
+    const std::uint32_t colors[] = {0, 0x112233, 0x445566, 0x778899};
+    s.colors = colors;
+    QImage image(800, 600, QImage::Format_RGB32);
+    chart.RenderImage(image);
+    const QPointF mid = m.toPixel(2, 3);
+    EXPECT_EQ(image.pixel(int(std::lround(mid.x())), int(std::lround(mid.y()))) & 0xFFFFFFu, 0x112233u);
+    const double far[] = {-1e9, 1e9};
+    const double farY[] = {5, 5};
+    QImage clipped(800, 600, QImage::Format_RGB32);
+    clipped.fill(Qt::black);
+    RasterPolyline(clipped, m.plot.toRect(), m, far, farY, 2, nullptr, 0xFFFFFF, false);
+    EXPECT_EQ(clipped.pixel(10, int(std::lround(m.toPixel(0, 5).y()))) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(clipped.pixel(int(m.plot.center().x()), int(std::lround(m.toPixel(0, 5).y()))) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
