@@ -108,12 +108,15 @@ void THS3Thread::Execute()
     int dump = 1;
     const TpHandle h = scope_.ScopeHandle;
     while (!terminated_ && !ProgramEndRequested) {
+        // 500 us while the high voltage is on; without a measurement nothing is due
+        // that quickly, and a slower poll keeps the idle program off the processor.
+        const int poll = m_.MessungAktiv ? 500 : kIdlePollUs;
         if (lib_.ScpIsRunning(h)) {
             if (lib_.ScpIsDataReady(h) && !m_.GrenzwertAusgeloest) {
                 takeRecord(t0, dump);
             } else {
                 const std::int64_t tw = ReadCounter();
-                WaitUs(500);
+                WaitUs(poll);
                 if ((tw - t0) / TicksPerMs > 30000) {
                     host_.SendCommand("X");
                     lib_.ScpStop(h);
@@ -121,7 +124,7 @@ void THS3Thread::Execute()
                 }
             }
         } else {
-            WaitUs(500);
+            WaitUs(poll);
             if (m_.MessungAktiv) {
                 SetupSampling(lib_, scope_, m_.Wechselspannung, log);
                 lib_.ScpStart(h);

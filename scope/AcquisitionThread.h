@@ -39,6 +39,8 @@ std::string FormatFixed(double value, int decimals, char mark);
 
 class THS3Thread {
 public:
+    static constexpr int kIdlePollUs = 10000;
+
     THS3Thread(const TLibTiePie& lib, TScopeState& scope, TMeasurementState& state, TAcquisitionShared& shared,
                IAcquisitionHost& host, TAcquisitionSettings settings);
     ~THS3Thread();

@@ -417,10 +417,18 @@ void TFoOrvex::StatusTimerTimer()
 
 void TFoOrvex::blink()
 {
-    const bool running = Measurement().MessungAktiv;
+    // Red and lime while measuring; without a measurement the lamp stands still in
+    // silver, with nothing to repaint.
+    if (!Measurement().MessungAktiv) {
+        if (lampIdle_) return;
+        lampIdle_ = true;
+        aktivlabel->setStyleSheet(QStringLiteral("border-radius: 10px; background: silver;"));
+        return;
+    }
+    lampIdle_ = false;
     blinkPhase_ = !blinkPhase_;
-    const char* color = running ? (blinkPhase_ ? "red" : "lime") : "silver";
-    aktivlabel->setStyleSheet(QStringLiteral("border-radius: 10px; background: %1;").arg(QLatin1String(color)));
+    aktivlabel->setStyleSheet(QStringLiteral("border-radius: 10px; background: %1;")
+                                  .arg(blinkPhase_ ? QStringLiteral("red") : QStringLiteral("lime")));
 }
 
 // ---- keys and mouse ----

@@ -99,6 +99,7 @@ private:
     QPushButton* Endebtn = nullptr;
     QTimer Startuptimer, StatusTimer, blinkTimer_;
     bool blinkPhase_ = false;
+    bool lampIdle_ = false;
     bool EingabeAktiv = false;
     bool ending_ = false;
     bool ErsteAktivierung = true;
