@@ -154,21 +154,23 @@ void IniClose()
 
 void IniRelease() { state().ini.reset(); }
 
-QString IniReadString(const QString& section, const QString& key, const QString& def)
+static QString readText(const QString& section, const QString& key, const QString& def, bool expand)
 {
-    const QString text = stored(section, key).value_or(def);
+    QString text = stored(section, key).value_or(def);
+    if (expand) ExpandMacros(text);
     if (!text.isEmpty() && text.compare(def, Qt::CaseInsensitive) == 0) put(section, key, text);
     registerRead(section, key, text);
     return text;
 }
 
+QString IniReadString(const QString& section, const QString& key, const QString& def)
+{
+    return readText(section, key, def, false);
+}
+
 QString IniReadExpanded(const QString& section, const QString& key, const QString& def)
 {
-    QString text = stored(section, key).value_or(def);
-    ExpandMacros(text);
-    if (!text.isEmpty() && text.compare(def, Qt::CaseInsensitive) == 0) put(section, key, text);
-    registerRead(section, key, text);
-    return text;
+    return readText(section, key, def, true);
 }
 
 int IniReadInteger(const QString& section, const QString& key, int def)
@@ -186,24 +188,27 @@ int IniReadInteger(const QString& section, const QString& key, int def)
     return value;
 }
 
-bool IniReadBool(const QString& section, const QString& key, bool def)
+// A read whose stored text stays as it is when it does not parse; the default's
+// text is written back when the stored text equals it exactly.
+template <typename T, typename Parse>
+static T readKeepingText(const QString& section, const QString& key, const QString& defText, Parse parse)
 {
-    const QString defText = BoolToText(def);
     const QString text = stored(section, key).value_or(defText);
-    const bool value = TextToBool(text);
+    const T value = parse(text);
     if (text == defText) put(section, key, text);
     registerRead(section, key, value);
     return value;
 }
 
+bool IniReadBool(const QString& section, const QString& key, bool def)
+{
+    return readKeepingText<bool>(section, key, BoolToText(def), TextToBool);
+}
+
 double IniReadFloat(const QString& section, const QString& key, double def)
 {
-    const QString defText = FloatToTextShortest(def);
-    const QString text = stored(section, key).value_or(defText);
-    const double value = TextToFloatLoose(text).value_or(def);
-    if (text == defText) put(section, key, text);
-    registerRead(section, key, value);
-    return value;
+    return readKeepingText<double>(section, key, FloatToTextShortest(def),
+                                   [def](const QString& t) { return TextToFloatLoose(t).value_or(def); });
 }
 
 static QString rectText(const IniRect& r)

@@ -36,6 +36,24 @@ struct Extremes {
     double smax, umax, umin, imax, imin;
 };
 
+// Sample i: scaled values and the step from sample i-1 (scaled again, so that no
+// pass depends on another), folded into the extremes.
+inline void scalarStep(int i, const float* rawU, const float* rawI, double oU, double oI, double fU, double fI,
+                       double* U, double* I, double* S, Extremes& e)
+{
+    const double u = (oU + double(rawU[i])) * fU, c = (oI + double(rawI[i])) * fI;
+    const double du = u - (oU + double(rawU[i - 1])) * fU, di = c - (oI + double(rawI[i - 1])) * fI;
+    const double step = std::sqrt(du * du + di * di);
+    U[i] = u;
+    I[i] = c;
+    S[i] = step;
+    e.smax = step > e.smax ? step : e.smax;
+    e.umax = u > e.umax ? u : e.umax;
+    e.umin = u < e.umin ? u : e.umin;
+    e.imax = c > e.imax ? c : e.imax;
+    e.imin = c < e.imin ? c : e.imin;
+}
+
 ORVEX_CLONES void timeAxis(double dt, int from, int N, double* T)
 {
     for (int i = from; i < N; ++i) T[i] = i * dt;
@@ -49,20 +67,7 @@ ORVEX_CLONES Extremes scaleStepAndExtremes(const float* rawU, const float* rawI,
     I[0] = i0;
     S[0] = 0;
     Extremes e{0, u0, u0, i0, i0};
-    for (int i = 1; i < N; ++i) {
-        const double u = (oU + double(rawU[i])) * fU, c = (oI + double(rawI[i])) * fI;
-        // The previous sample is scaled again rather than read back: no dependence between passes.
-        const double du = u - (oU + double(rawU[i - 1])) * fU, di = c - (oI + double(rawI[i - 1])) * fI;
-        const double step = std::sqrt(du * du + di * di);
-        U[i] = u;
-        I[i] = c;
-        S[i] = step;
-        e.smax = step > e.smax ? step : e.smax;
-        e.umax = u > e.umax ? u : e.umax;
-        e.umin = u < e.umin ? u : e.umin;
-        e.imax = c > e.imax ? c : e.imax;
-        e.imin = c < e.imin ? c : e.imin;
-    }
+    for (int i = 1; i < N; ++i) scalarStep(i, rawU, rawI, oU, oI, fU, fI, U, I, S, e);
     return e;
 }
 
@@ -106,19 +111,7 @@ ORVEX_CLONES Extremes scaleStepAndExtremes(const float* rawU, const float* rawI,
     }
     Extremes e{_mm512_reduce_max_pd(smax), _mm512_reduce_max_pd(umax), _mm512_reduce_min_pd(umin),
                _mm512_reduce_max_pd(imax), _mm512_reduce_min_pd(imin)};
-    for (; i < N; ++i) {
-        const double u = (oU + double(rawU[i])) * fU, c = (oI + double(rawI[i])) * fI;
-        const double du = u - (oU + double(rawU[i - 1])) * fU, di = c - (oI + double(rawI[i - 1])) * fI;
-        const double step = std::sqrt(du * du + di * di);
-        U[i] = u;
-        I[i] = c;
-        S[i] = step;
-        e.smax = std::max(e.smax, step);
-        e.umax = std::max(e.umax, u);
-        e.umin = std::min(e.umin, u);
-        e.imax = std::max(e.imax, c);
-        e.imin = std::min(e.imin, c);
-    }
+    for (; i < N; ++i) scalarStep(i, rawU, rawI, oU, oI, fU, fI, U, I, S, e);
     return e;
 }
 #endif
@@ -142,14 +135,9 @@ ORVEX_CLONES int firstIndexOf(const double* v, int N, double value)
 
 void EvaluateRecord(const TEvalInputs& in, TSample& R)
 {
-    R.Samplefreq = in.Samplefreq;
-    const int N = R.Samplesize = in.N;
-    R.EinheitI = in.EinheitI;
-    R.EinheitU = in.EinheitU;
-    R.BereichI = in.BereichI;
-    R.BereichU = in.BereichU;
+    SetRecordHeader(in, R);
+    const int N = in.N;
     const double dt = 1000.0 / R.Samplefreq;
-    R.DauerMs = N * dt;
     if (R.TFrequency != R.Samplefreq) R.TValid = 0;
     if (R.TValid < N) {
         timeAxis(dt, R.TValid, N, R.T.data());

@@ -20,6 +20,18 @@ struct TEvalInputs {
     std::string EinheitU, EinheitI;
 };
 
+// The record's frequency, size, units and ranges; its duration.
+inline void SetRecordHeader(const TEvalInputs& in, TSample& R)
+{
+    R.Samplefreq = in.Samplefreq;
+    R.Samplesize = in.N;
+    R.EinheitI = in.EinheitI;
+    R.EinheitU = in.EinheitU;
+    R.BereichI = in.BereichI;
+    R.BereichU = in.BereichU;
+    R.DauerMs = in.N * (1000.0 / in.Samplefreq);
+}
+
 // Fills the record from the block (steps 1 to 5 of the evaluation).
 void EvaluateRecord(const TEvalInputs& in, TSample& R);
 

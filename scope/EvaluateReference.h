@@ -9,12 +9,8 @@ namespace orvex {
 
 inline void EvaluateRecordReference(const TEvalInputs& in, TSample& R)
 {
-    R.Samplefreq = in.Samplefreq;
-    const int N = R.Samplesize = in.N;
-    R.EinheitI = in.EinheitI;
-    R.EinheitU = in.EinheitU;
-    R.BereichI = in.BereichI;
-    R.BereichU = in.BereichU;
+    SetRecordHeader(in, R);
+    const int N = in.N;
     R.I[0] = (double(in.OffsetCh1) + double(in.rawI[0])) * in.fI;
     R.U[0] = (double(in.OffsetCh2) + double(in.rawU[0])) * in.fU;
     R.T[0] = 0;
@@ -26,7 +22,6 @@ inline void EvaluateRecordReference(const TEvalInputs& in, TSample& R)
     int iU = 0, iI = 0, iR = 0;
     long long bestR = 0;
     const double dt = 1000.0 / R.Samplefreq;
-    R.DauerMs = N * dt;
     for (int i = 1; i < N; ++i) {
         R.I[i] = (double(in.OffsetCh1) + double(in.rawI[i])) * in.fI;
         R.U[i] = (double(in.OffsetCh2) + double(in.rawU[i])) * in.fU;

@@ -1,63 +1,15 @@
 // The program with the virtual scope: the autostart ramp up to the limit trip, the
 // instrument switched off after 30 s without a block, and a missing scope library.
-#include "Ansi.h"
-#include "ProgramRun.h"
-#include "StationProcess.h"
+#include "StationSession.h"
 
 #include "QtPrinters.h"
 
-#include <QDate>
-#include <QElapsedTimer>
-
-#include <gtest/gtest.h>
-
 namespace {
 
-QStringList sentCommands(const QByteArray& transcript)
-{
-    QStringList out;
-    for (const QByteArray& line : transcript.split('\n'))
-        if (line.contains(" instrument < ")) out << QString::fromLatin1(line.mid(line.indexOf(" < ") + 3));
-    return out;
-}
-
-struct ScopeRun : ::testing::Test {
-    StationProcess station;
-    QTemporaryDir root, runtime;
-    QString stationDir = root.path() + "/station";
-    ProgramRun program;
-
+struct ScopeRun : StationSession {
     void startProgram(const QByteArray& extraIni, const QString& library = ORVEX_VIRTUAL_SCOPE)
     {
-        ASSERT_TRUE(station.start());
-        QDir().mkpath(stationDir + "/Config");
-        QFile ini(stationDir + "/Config/VENDRICK.INI");
-        ini.open(QIODevice::WriteOnly);
-        ini.write(("[MESSGERAET]\r\nPort=" + station.instrument + "\r\n[BEDIENPANEL]\r\nPort=" + station.panel +
-                   "\r\n[PROGRAMM]\r\n").toUtf8() + extraIni);
-        ini.close();
-        QProcessEnvironment env = ProgramRun::environment(runtime.path());
-        env.insert("ORVEX_SCOPE_LIBRARY", library);
-        env.insert("ORVEX_STATION_SCOPE", station.scope);
-        program.start(stationDir, runtime.path(), {}, &env);
-    }
-    QStringList waitFor(const QString& command, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        QStringList c;
-        while (t.elapsed() < ms) {
-            c = sentCommands(station.transcriptText());
-            if (c.contains(command)) break;
-            QThread::msleep(50);
-        }
-        return c;
-    }
-    QString log() const
-    {
-        QFile f(root.path() + "/Gemeinsame Dateien/ORVEX/ORVEX_" + QDate::currentDate().toString("yyMMdd") + ".Log");
-        f.open(QIODevice::ReadOnly);
-        return orvex::FromAnsi(f.readAll());
+        StationSession::startProgram(extraIni, library);
     }
 };
 
@@ -102,7 +54,7 @@ TEST_F(ScopeRun, IdleInstrumentSwitchedOffAfter30Seconds)
     EXPECT_EQ(c.count("X;"), 1);
     EXPECT_GT(after, 29000);
     QThread::msleep(2000);
-    EXPECT_EQ(sentCommands(station.transcriptText()).count("X;"), 1);  // once, not again and again
+    EXPECT_EQ(sentCommands().count("X;"), 1);  // once, not again and again
     ASSERT_TRUE(program.terminate());
 }
 

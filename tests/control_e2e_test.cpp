@@ -1,16 +1,8 @@
 // The program against the virtual station: start-up, panel, start and stop,
 // instrument errors, a pulled line, and the end by SIGTERM.
-#include "Ansi.h"
-#include "ProgramRun.h"
-#include "StationProcess.h"
+#include "StationSession.h"
 
 #include "QtPrinters.h"
-
-#include <QDate>
-#include <QElapsedTimer>
-#include <QRegularExpression>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,15 +22,6 @@ QList<Transcript> parse(const QByteArray& bytes)
     return out;
 }
 
-// Commands the program sent, in order.
-QStringList commands(const QList<Transcript>& t)
-{
-    QStringList out;
-    for (const Transcript& e : t)
-        if (e.side == "instrument" && e.direction == "<") out << e.text;
-    return out;
-}
-
 long cpuTicks(qint64 pid)
 {
     QFile f(QString("/proc/%1/stat").arg(pid));
@@ -47,56 +30,18 @@ long cpuTicks(qint64 pid)
     return fields.size() > 15 ? fields[13].toLong() + fields[14].toLong() : -1;
 }
 
-struct ControlRun : ::testing::Test {
-    StationProcess station;
-    QTemporaryDir root, runtime;
-    QString stationDir = root.path() + "/station";
-    ProgramRun program;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(station.start());
-        QDir().mkpath(stationDir + "/Config");
-        QFile ini(stationDir + "/Config/VENDRICK.INI");
-        ini.open(QIODevice::WriteOnly);
-        ini.write(("[MESSGERAET]\r\nPort=" + station.instrument + "\r\n[BEDIENPANEL]\r\nPort=" + station.panel +
-                   "\r\n[PROGRAMM]\r\nAAktiv=1\r\nCAktiv=1\r\nDAktiv=1\r\n")
-                      .toUtf8());
-    }
-    // Waits until the transcript holds `count` commands; returns them.
-    QStringList waitForCommands(int count, int ms = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        QStringList c;
-        while (t.elapsed() < ms) {
-            c = commands(parse(station.transcriptText()));
-            if (c.size() >= count) break;
-            QThread::msleep(20);
-        }
-        return c;
-    }
-    QString log() const
-    {
-        QFile f(root.path() + "/Gemeinsame Dateien/ORVEX/ORVEX_" + QDate::currentDate().toString("yyMMdd") + ".Log");
-        f.open(QIODevice::ReadOnly);
-        return orvex::FromAnsi(f.readAll());
-    }
-};
+struct ControlRun : StationSession {};
 
 }  // namespace
 
 TEST_F(ControlRun, OperatorSessionAgainstTheStation)
 {
-    QProcessEnvironment env = ProgramRun::environment(runtime.path());
-    env.insert("ORVEX_SCOPE_LIBRARY", "/nonexistent/libtiepie.so");
-    program.start(stationDir, runtime.path(), {}, &env);
+    startProgram("AAktiv=1\r\nCAktiv=1\r\nDAktiv=1\r\n", "/nonexistent/libtiepie.so");
 
     // About 1.5 s after start the program asks for the instrument's settings.
     QStringList c = waitForCommands(1);
     ASSERT_EQ(c, QStringList{"A;"});
-    const QList<Transcript> first = parse(station.transcriptText());
-    EXPECT_LT(first[0].time, 4.0);
+    EXPECT_LT(parse(station.transcriptText())[0].time, 4.0);
 
     station.say("panel C+1");  // knob C on the element: "1 +"
     EXPECT_EQ(waitForCommands(2).mid(1), QStringList{"BR1;"});
