@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace orvex {
@@ -106,6 +107,9 @@ void THS3Thread::Execute()
     StartScope(lib_, scope_, m_.Wechselspannung, log);
     std::int64_t t0 = ReadCounter();
     int dump = 1;
+    // Without the dump folder every dump would be skipped: do not even build them.
+    std::error_code ec;
+    dumping_ = settings_.DebugModus && std::filesystem::is_directory(settings_.DumpFolder, ec);
     const TpHandle h = scope_.ScopeHandle;
     while (!terminated_ && !ProgramEndRequested) {
         // 500 us while the high voltage is on; without a measurement nothing is due
@@ -145,7 +149,7 @@ void THS3Thread::takeRecord(std::int64_t& t0, int& dump)
     const int n = scope_.RecordLength;
     lib_.ScpGetData2Ch(h, RawU.data(), RawI.data(), std::uint64_t(0), std::uint64_t(n));
     std::string text;
-    if (settings_.DebugModus) {
+    if (dumping_) {
         text.reserve(size_t(n) * 24);
         for (int i = 0; i < n; ++i)
             text += FormatFixed(RawI[i], 5, settings_.DecimalMark) + ';' + FormatFixed(RawU[i], 5, settings_.DecimalMark) + "\r\n";
@@ -154,7 +158,7 @@ void THS3Thread::takeRecord(std::int64_t& t0, int& dump)
     m_.AcqTicks.fetch_add(ReadCounter() - t0);
     const double fI = m_.StromBereichWert / 7.5 * scope_.Gain_Ch1;
     const double fU = m_.SpannungsBereichWert / 7.5 * scope_.Gain_Ch2;
-    if (settings_.DebugModus) {
+    if (dumping_) {
         text += "F1: " + FormatFixed(fI, 5, settings_.DecimalMark) + "\r\nF2: " + FormatFixed(fU, 5, settings_.DecimalMark) + "\r\n";
         // A dump that cannot be written is skipped; the measurement goes on.
         std::ofstream out(settings_.DumpFolder + "/testdaten_" + std::to_string(dump) + ".csv", std::ios::binary | std::ios::trunc);

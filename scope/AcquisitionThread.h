@@ -73,6 +73,7 @@ private:
     std::thread thread_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> waiting_{false};
+    bool dumping_ = false;  // thread only
     int timerFd_ = -1;
     int cancelFd_ = -1;
 };
