@@ -3,9 +3,9 @@
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
-      qt6-base-dev qt6-serialport-dev libqt6serialport6-dev
+      qt6-base-dev qt6-serialport-dev
       libmspack-dev libjpeg62-turbo-dev libgl-dev
-      xvfb xauth socat procps)
+      xvfb xauth procps)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
