@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -60,7 +61,7 @@ struct Setup {
         [[maybe_unused]] auto n = ::write(panelIn, "quit\n", 5);
         ::close(panelIn);
         ::waitpid(station, nullptr, 0);
-        std::system(("rm -rf " + dir).c_str());
+        if (!std::getenv("ORVEX_TRIP_TRACE")) std::system(("rm -rf " + dir).c_str());
     }
 };
 
@@ -94,7 +95,8 @@ void BM_ProgramAt200Hz(benchmark::State& state)
 }
 
 // Each record trips at once (voltage limit 1 %): the station notes, for every "X" it
-// receives, the time since the newest block's trigger.
+// receives, the time since the newest block's trigger. ORVEX_TRIP_TRACE=1 prints every
+// latency and keeps the run's folder (transcript) under /tmp.
 void BM_ProgramTripLatency(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -111,6 +113,8 @@ void BM_ProgramTripLatency(benchmark::State& state)
             if (s.scope->offCommands > before) ms.push_back(double(s.scope->offLatencyNs[before % 1024]) / 1e6);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
+        if (std::getenv("ORVEX_TRIP_TRACE"))
+            for (double v : ms) std::fprintf(stderr, "%.3f ", v);
         std::sort(ms.begin(), ms.end());
         if (ms.empty()) {
             state.SkipWithError("no trip");

@@ -144,12 +144,12 @@ void TFoMessgeraet::ParseReply(const QByteArray& line)
     switch (r.state) {
     case ParsedReply::State::Off:
     case ParsedReply::State::On:
-        if (state_) state_->MessungAktiv = r.state == ParsedReply::State::On;
+        if (state_) state_->SetMessungAktiv(r.state == ParsedReply::State::On);
         if (trayHint_) trayHint_(Startup().BuildInfo);
         if (active) ReleaseMessage();
         break;
     case ParsedReply::State::Error: {
-        if (state_) state_->MessungAktiv = false;
+        if (state_) state_->SetMessungAktiv(false);
         const QString text = Fehlertexte[r.errorDigit];
         if (trayHint_) trayHint_(text);
         if (active) ShowError(text, 0, false);

@@ -72,8 +72,10 @@ void THS3Thread::WaitUs(int us)
     pollfd fds[2] = {{timerFd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
     while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
     }
-    std::uint64_t expirations;
-    [[maybe_unused]] auto n = ::read(timerFd_, &expirations, sizeof expirations);
+    std::uint64_t count;
+    [[maybe_unused]] auto n = ::read(timerFd_, &count, sizeof count);
+    // A wake-up (the measurement started) is used once; the end request stays visible in terminated_.
+    [[maybe_unused]] auto w = ::read(cancelFd_, &count, sizeof count);
     waiting_ = false;
 }
 
@@ -102,6 +104,7 @@ void THS3Thread::Execute()
 {
     if (!scope_.ScopeReady) return;
     m_.ThreadStopped = false;
+    m_.WakeFd = cancelFd_;
     applyPriority();
     const TLogLine log = [this](const std::string& l) { host_.LogLine(l); };
     StartScope(lib_, scope_, m_.Wechselspannung, log);
@@ -113,7 +116,8 @@ void THS3Thread::Execute()
     const TpHandle h = scope_.ScopeHandle;
     while (!terminated_ && !ProgramEndRequested) {
         // 500 us while the high voltage is on; without a measurement nothing is due
-        // that quickly, and a slower poll keeps the idle program off the processor.
+        // that quickly, and a slower poll keeps the idle program off the processor
+        // (the instrument's "Z1" wakes the wait at once).
         const int poll = m_.MessungAktiv ? 500 : kIdlePollUs;
         if (lib_.ScpIsRunning(h)) {
             if (lib_.ScpIsDataReady(h) && !m_.GrenzwertAusgeloest) {
@@ -137,6 +141,7 @@ void THS3Thread::Execute()
             }
         }
     }
+    m_.WakeFd = -1;
     lib_.ScpStop(h);
     shared_.Ring.SampleReady = false;
     m_.ThreadStopped = true;

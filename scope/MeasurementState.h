@@ -27,6 +27,9 @@ private:
 
 struct TMeasurementState {
     std::atomic<bool> MessungAktiv{false};
+    // Sets MessungAktiv; switching on wakes the acquisition thread from its idle wait.
+    void SetMessungAktiv(bool on);
+    std::atomic<int> WakeFd{-1};  // an event descriptor the acquisition thread waits on
     std::atomic<bool> AutostartModus{false};
     std::atomic<bool> GrenzwertAusgeloest{false};
     std::atomic<bool> ScopeNeuInit{true};

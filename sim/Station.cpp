@@ -157,9 +157,12 @@ void Station::onInstrumentBytes(const QByteArray& bytes)
     for (const std::string& c : r.commands) {
         transcript("instrument", '<', QByteArray::fromStdString(c));
         if (c == "X;" && shared_) {
-            const std::uint64_t w = shared_->writeSeq.load(std::memory_order_acquire);
-            if (w > 0) {
-                const std::int64_t block = shared_->slot[(w - 1) % ScopeShared::kSlots].timeNs;
+            // The newest block by its own stamp: the program may have taken it before
+            // the pulse thread got round to counting it.
+            std::int64_t block = 0;
+            for (const ScopeShared::Slot& slot : shared_->slot)
+                if (slot.seq.load(std::memory_order_acquire) > 0) block = std::max(block, slot.timeNs);
+            if (block > 0) {
                 const std::uint64_t k = shared_->offCommands.load(std::memory_order_relaxed);
                 shared_->offLatencyNs[k % 1024] = nowNs() - block;
                 shared_->offCommands.store(k + 1, std::memory_order_release);
@@ -309,6 +312,11 @@ void Station::pulseLoop()
         if (const double hz = pulseHz_; hz > 0) period = 1.0 / hz;
         sleepUntil(next);
         if (!running_) break;
+        {
+            // The output may have gone off while waiting for this pulse: then there is none.
+            std::lock_guard g(mutex_);
+            if (!instrument_.outputOn()) continue;
+        }
         firePulse(generator);
         if (single) {
             std::vector<std::string> replies;
