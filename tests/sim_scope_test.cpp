@@ -60,6 +60,11 @@ TEST(VirtualScope, BlockFollowsSetpointAndObject)
     EXPECT_EQ(lib.ScpGetData2Ch(h, u.data(), i.data(), std::uint64_t(0), std::uint64_t(3438)), 3438u);
     EXPECT_FALSE(lib.ScpIsRunning(h));  // the block is taken until the next arming
     line.write("X;");
+    EXPECT_NE(line.read("Z0").find("Z0"), std::string::npos);
+    // Switched off: no further pulse reaches the scope, not even one that was due.
+    ASSERT_TRUE(lib.ScpStart(h));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(lib.ScpIsDataReady(h));
 
     // Peak voltage: the setpoint within the noise (7.5 V stand for 1 kV).
     const auto peak = std::max_element(u.begin(), u.end()) - u.begin();
