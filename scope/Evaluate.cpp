@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #include <immintrin.h>
@@ -34,6 +35,7 @@ namespace {
 // built for AVX2 and AVX-512 as well where the processor has them.
 struct Extremes {
     double smax, umax, umin, imax, imin;
+    int iU = -1, iI = -1;  // first indices of the maxima, where the pass found them
 };
 
 // Sample i: scaled values and the step from sample i-1 (scaled again, so that no
@@ -86,8 +88,12 @@ ORVEX_CLONES Extremes scaleStepAndExtremes(const float* rawU, const float* rawI,
     const __m512d vou = _mm512_set1_pd(oU), voi = _mm512_set1_pd(oI), vfu = _mm512_set1_pd(fU), vfi = _mm512_set1_pd(fI);
     const __m512d half = _mm512_set1_pd(0.5), threeHalves = _mm512_set1_pd(1.5), zero = _mm512_setzero_pd();
     __m512d smax = zero, umax = _mm512_set1_pd(u0), umin = umax, imax = _mm512_set1_pd(i0), imin = imax;
+    // Per lane the index of its first maximum: strictly greater replaces.
+    __m512i uidx = _mm512_setzero_si512(), iidx = _mm512_setzero_si512();
+    __m512i idx = _mm512_add_epi64(_mm512_set1_epi64(1), _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
+    const __m512i eight = _mm512_set1_epi64(8);
     int i = 1;
-    for (; i + 8 <= N; i += 8) {
+    for (; i + 8 <= N; i += 8, idx = _mm512_add_epi64(idx, eight)) {
         const __m512d u = _mm512_mul_pd(_mm512_add_pd(vou, _mm512_cvtps_pd(_mm256_loadu_ps(rawU + i))), vfu);
         const __m512d c = _mm512_mul_pd(_mm512_add_pd(voi, _mm512_cvtps_pd(_mm256_loadu_ps(rawI + i))), vfi);
         const __m512d up = _mm512_mul_pd(_mm512_add_pd(vou, _mm512_cvtps_pd(_mm256_loadu_ps(rawU + i - 1))), vfu);
@@ -104,14 +110,27 @@ ORVEX_CLONES Extremes scaleStepAndExtremes(const float* rawU, const float* rawI,
         _mm512_storeu_pd(I + i, c);
         _mm512_storeu_pd(S + i, step);
         smax = _mm512_max_pd(smax, step);
-        umax = _mm512_max_pd(umax, u);
+        const __mmask8 ug = _mm512_cmp_pd_mask(u, umax, _CMP_GT_OQ);
+        umax = _mm512_mask_mov_pd(umax, ug, u);
+        uidx = _mm512_mask_mov_epi64(uidx, ug, idx);
         umin = _mm512_min_pd(umin, u);
-        imax = _mm512_max_pd(imax, c);
+        const __mmask8 ig = _mm512_cmp_pd_mask(c, imax, _CMP_GT_OQ);
+        imax = _mm512_mask_mov_pd(imax, ig, c);
+        iidx = _mm512_mask_mov_epi64(iidx, ig, idx);
         imin = _mm512_min_pd(imin, c);
     }
     Extremes e{_mm512_reduce_max_pd(smax), _mm512_reduce_max_pd(umax), _mm512_reduce_min_pd(umin),
                _mm512_reduce_max_pd(imax), _mm512_reduce_min_pd(imin)};
-    for (; i < N; ++i) scalarStep(i, rawU, rawI, oU, oI, fU, fI, U, I, S, e);
+    // Among the lanes holding the maximum, the smallest index is the first sample.
+    const __m512i big = _mm512_set1_epi64(INT64_MAX);
+    e.iU = int(_mm512_reduce_min_epi64(_mm512_mask_mov_epi64(big, _mm512_cmp_pd_mask(umax, _mm512_set1_pd(e.umax), _CMP_EQ_OQ), uidx)));
+    e.iI = int(_mm512_reduce_min_epi64(_mm512_mask_mov_epi64(big, _mm512_cmp_pd_mask(imax, _mm512_set1_pd(e.imax), _CMP_EQ_OQ), iidx)));
+    for (; i < N; ++i) {
+        const double u0max = e.umax, i0max = e.imax;
+        scalarStep(i, rawU, rawI, oU, oI, fU, fI, U, I, S, e);
+        if (e.umax > u0max) e.iU = i;
+        if (e.imax > i0max) e.iI = i;
+    }
     return e;
 }
 #endif
@@ -160,8 +179,8 @@ void EvaluateRecord(const TEvalInputs& in, TSample& R)
     R.IMax = e.imax;
     R.IMin = e.imin;
     // The largest value counts at the first sample that reaches it.
-    const int iU = firstIndexOf(R.U.data(), N, e.umax);
-    const int iI = firstIndexOf(R.I.data(), N, e.imax);
+    const int iU = e.iU >= 0 ? e.iU : firstIndexOf(R.U.data(), N, e.umax);
+    const int iI = e.iI >= 0 ? e.iI : firstIndexOf(R.I.data(), N, e.imax);
     int iR = 0;
     if (in.MAxMethode < 2) {
         long long best = 0;
