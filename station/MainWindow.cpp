@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,7 +51,11 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
 
     options_ = LoadWindowOptions(Startup().Datapath);
     setWindowTitle(Startup().ProductInfo);
-    trayHint_ = Startup().ProductInfo;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = new QSystemTrayIcon(windowIcon(), this);
+        tray_->show();
+    }
+    setTrayHint(Startup().ProductInfo);
     settings_ = LoadOperatorSettings();
     control_.FTastenbelegung = options_.FTastenbelegung;
 
@@ -193,8 +198,14 @@ void TFoOrvex::BindWindows(TFoMessgeraet* instrument, TFoBedienpanel* panel, TFo
     xyt_ = xyt;
     instrument_->SetErrorTexts(Options().Fehlertexte);
     instrument_->Bind(&settings_, &Measurement(), [this] { control_.UpdateSettingsDisplay(); },
-                      [this](const QString& hint) { trayHint_ = hint; });
+                      [this](const QString& hint) { setTrayHint(hint); });
     panelLink_->Bind(&control_);
+}
+
+void TFoOrvex::setTrayHint(const QString& hint)
+{
+    trayHint_ = hint;
+    if (tray_) tray_->setToolTip(hint);
 }
 
 // ---- IControlHost ----

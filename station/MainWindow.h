@@ -16,6 +16,7 @@ class QLineEdit;
 class QSpinBox;
 class QPushButton;
 class QFrame;
+class QSystemTrayIcon;
 
 namespace orvex {
 
@@ -106,6 +107,8 @@ private:
     std::unique_ptr<TAcquisitionHost> acquisitionHost_;
     std::unique_ptr<THS3Thread> thread_;
     QString trayHint_;
+    QSystemTrayIcon* tray_ = nullptr;  // only where the desktop has a tray
+    void setTrayHint(const QString& hint);
     TFoMessgeraet* instrument_ = nullptr;
     TFoBedienpanel* panelLink_ = nullptr;
     TFoADC* adc_ = nullptr;
