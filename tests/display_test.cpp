@@ -3,6 +3,10 @@
 #include "XyChart.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +107,27 @@ TEST(Chart, NearestPointAndPixels)
     RasterPolyline(clipped, m.plot.toRect(), m, far, farY, 2, nullptr, 0xFFFFFF, false);
     EXPECT_EQ(clipped.pixel(10, int(std::lround(m.toPixel(0, 5).y()))) & 0xFFFFFFu, 0u);
     EXPECT_EQ(clipped.pixel(int(m.plot.center().x()), int(std::lround(m.toPixel(0, 5).y()))) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+TEST(Chart, PrintsToPdfAtPrinterResolution)
+{
+    TXyChart chart;
+    chart.Bottom().maximum = 10;
+    chart.Left().maximum = 10;
+    const double x[] = {0, 5, 10}, y[] = {0, 8, 2};
+    TChartSeries& s = chart.Series(TXyChart::XY);
+    s.x = x;
+    s.y = y;
+    s.count = 3;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("chart.pdf");
+    {
+        QPdfWriter pdf(file);
+        pdf.setResolution(1200);
+        QPainter p(&pdf);
+        chart.RenderPainter(p, QRectF(0, 0, pdf.width(), pdf.height()), pdf.resolution() / 96.0);
+    }
+    EXPECT_GT(QFileInfo(file).size(), 1000);
 }
 
 int main(int argc, char** argv)
