@@ -1,0 +1,159 @@
+// The main window's display: the chart's styling and axes, drawing a record, the
+// freeze by click and the cursor readout.
+#include "MainWindow.h"
+
+#include "Display.h"
+#include "DisplayLoop.h"
+#include "MeasurementState.h"
+#include "ProgramEnd.h"
+#include "Records.h"
+#include "SettingsPanel.h"
+#include "TextFunctions.h"
+#include "XyChart.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace orvex {
+
+void TFoOrvex::ClearCurves(bool limitLinesToo)
+{
+    xyChart->Series(TXyChart::XY).count = 0;
+    xyChart->Series(TXyChart::Kennlinie).count = 0;
+    if (limitLinesToo) xyChart->Series(TXyChart::Grenzen).count = 0;
+    xyChart->Refresh();
+}
+
+QString TFoOrvex::StromMaxText() const { return StromMax->text(); }
+QString TFoOrvex::SpannungMaxText() const { return SpannungMax->text(); }
+
+void TFoOrvex::ToggleDisplay()
+{
+    display_->SetAnzeigeLaeuft(!display_->AnzeigeLaeuft());
+    if (QWidget* top = findChild<QWidget*>(QStringLiteral("TopPanel"))) top->setFocus();
+}
+
+void TFoOrvex::StyleChart()
+{
+    if (ProgramEndRequested) return;
+    const TMeasurementOptions& o = Options();
+    xyChart->BackWall = o.Farbescope;
+    xyChart->PanelColor = o.FarbeScopepanel;
+    xyChart->GridColor = o.FarbeGrid;
+    xyChart->Left().labelColor = o.FarbeSkalay;
+    xyChart->Bottom().labelColor = o.FarbeSkalaX;
+    StromMax->setStyleSheet(QStringLiteral("background: black; padding: 2px 6px; color: %1;").arg(o.FarbeSkalay.name()));
+    SpannungMax->setStyleSheet(QStringLiteral("background: black; padding: 2px 6px; color: %1;").arg(o.FarbeSkalaX.name()));
+    MouseStrom->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(o.FarbeSkalay.name()));
+    MouseSpannung->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(o.FarbeSkalaX.name()));
+    xyChart->Series(TXyChart::XY).color = o.FarbeDCansteigend;
+    xyChart->Series(TXyChart::Grenzen).color = o.FarbeGrenzwerte;
+    xyChart->Series(TXyChart::Kennlinie).color = o.FarbeKennlinie;
+    xyChart->Series(TXyChart::Kennlinie).active = o.KennlinieAnzeigen;
+    xyChart->Refresh();
+    if (display_) display_->SetAnzeigeLaeuft(true);
+}
+
+void TFoOrvex::DrawRecord(TSample& R)
+{
+    if (ProgramEndRequested) return;
+    const TMeasurementState& m = Measurement();
+    const TMeasurementOptions& o = Options();
+    const TPanelView& v = control_.View();
+    const int N = R.Samplesize;
+    const int K = std::clamp(R.KIndex, 0, std::max(0, N - 1));
+    StromMax->setText(FloatToTextDigits(R.I[K], v.stromNachkomma) + u' ' + QString::fromStdString(m.StromEinheit.get()));
+    SpannungMax->setText(FloatToTextDigits(R.U[K], v.spannungsNachkomma) + u' ' +
+                         QString::fromStdString(m.SpannungsEinheit.get()));
+    const bool ac = m.Wechselspannung;
+    TChartSeries& xy = xyChart->Series(TXyChart::XY);
+    if (ac) {
+        xy.color = o.FarbeAC;
+        xy.colors = nullptr;
+    } else {
+        TColouring c;
+        c.rising = o.FarbeDCansteigend.rgb() & 0xFFFFFFu;
+        c.falling = o.FarbeDCabfallend.rgb() & 0xFFFFFFu;
+        c.brightness = o.Helligkeitverwenden;
+        c.brightnessMax = o.HelligkeitMaximal;
+        ColourRecord(R, c);
+        xy.colors = R.Farben.data();
+    }
+    limits_ = MakeLimitLines(ac, m.SpannungsGrenze, m.StromGrenze);
+    TChartSeries& g = xyChart->Series(TXyChart::Grenzen);
+    g.x = limits_.X;
+    g.y = limits_.Y;
+    g.count = limits_.count;
+    xy.x = R.U.data();
+    xy.y = R.I.data();
+    xy.count = N;
+    TChartSeries& k = xyChart->Series(TXyChart::Kennlinie);
+    k.count = 0;
+    if (o.KennlinieAnzeigen && !ac) {
+        // A consistent copy of the store, newest point included.
+        const int index = Acquisition().KennpunktIndex;
+        const TKennpunkte::Snapshot snap = Acquisition().Kennpunkte.Copy(index + 1);
+        kennU_ = snap.U;
+        kennI_ = snap.I;
+        k.x = kennU_.data();
+        k.y = kennI_.data();
+        k.count = int(kennU_.size());
+    }
+    xyChart->Refresh();
+}
+
+void TFoOrvex::cursorReadout(int X, int Y)
+{
+    const bool running = Measurement().MessungAktiv;
+    if (!CursorCheck->isChecked() || (!options_.MausbeimMessen && running)) {
+        MouseStrom->hide();
+        MouseSpannung->hide();
+        xyChart->markerVisible = false;
+        xyChart->update();
+        return;
+    }
+    MouseStrom->adjustSize();
+    MouseSpannung->adjustSize();
+    MouseStrom->move(X + 5, Y - 5 - MouseStrom->height());
+    MouseSpannung->move(MouseStrom->geometry().right() + 5, MouseStrom->y());
+    const TChartSeries& xy = xyChart->Series(TXyChart::XY);
+    QPoint at;
+    const int i = xyChart->PlotRect().contains(X, Y) ? xyChart->NearestPoint(TXyChart::XY, X, Y, at) : -1;
+    if (i < 0) {
+        MouseStrom->hide();
+        MouseSpannung->hide();
+        xyChart->markerVisible = false;
+        xyChart->update();
+        return;
+    }
+    const TPanelView& v = control_.View();
+    MouseStrom->setText(FloatToTextDigits(xy.y[i], v.stromNachkomma) + u' ' +
+                        QString::fromStdString(Measurement().StromEinheit.get()));
+    MouseSpannung->setText(FloatToTextDigits(xy.x[i], v.spannungsNachkomma) + u' ' +
+                           QString::fromStdString(Measurement().SpannungsEinheit.get()));
+    MouseStrom->show();
+    MouseSpannung->show();
+    xyChart->markerVisible = true;
+    xyChart->markerPoint = at;
+    xyChart->markerMouse = QPoint(X, Y);
+    xyChart->update();
+}
+
+void TFoOrvex::ShowPanel(const TPanelView& view)
+{
+    panel_->Show(view);
+    if (!xyChart) return;
+    TChartAxis& x = xyChart->Bottom();
+    TChartAxis& y = xyChart->Left();
+    x.minimum = view.xMin;
+    x.maximum = view.xMax;
+    x.increment = view.xIncrement;
+    x.title = view.xTitle;
+    y.minimum = view.yMin;
+    y.maximum = view.yMax;
+    y.increment = view.yIncrement;
+    y.title = view.yTitle;
+    xyChart->Refresh();
+}
+
+}  // namespace orvex
