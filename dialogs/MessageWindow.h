@@ -27,7 +27,6 @@ public:
     int DisplayTime() const { return displayTimeMs_; }
     QString Text() const;
     Kind CurrentKind() const { return kind_; }
-    bool TimeoutRunning() const { return timer_.isActive(); }
 
 signals:
     void programEndRequested();

@@ -119,7 +119,6 @@ void SetConfigLocation(const QString& configpath, const QString& iniFileName)
 
 const QString& Configpath() { return state().configpath; }
 const QString& IniFileName() { return state().iniFileName; }
-bool IniLoaded() { return state().ini.has_value(); }
 
 void IniOpen()
 {

@@ -20,7 +20,6 @@ const QString& IniFileName();
 void IniOpen();
 void IniClose();    // writes and releases; the next access loads the file again
 void IniRelease();  // releases without writing (module shutdown)
-bool IniLoaded();
 // Loads the file as the start does: false when it exists but cannot be read.
 bool IniLoadAtStart();
 

@@ -240,11 +240,6 @@ void StartLog()
     if (Startup().Logging && onMainThread()) createLog();
 }
 
-void LogFlush()
-{
-    if (module().log) module().log->Flush();
-}
-
 void LogShutdown()
 {
     LogModule& m = module();
@@ -252,7 +247,5 @@ void LogShutdown()
     m.current = nullptr;
     m.log.reset();
 }
-
-TVxLogFile* CurrentLog() { return module().log.get(); }
 
 }  // namespace orvex

@@ -67,8 +67,6 @@ void WriteLog(const QString& category, const QString& text);
 // Opens the day's file on the main thread at start, so that no other thread ever
 // creates files or touches the configuration for the log.
 void StartLog();
-void LogFlush();
 void LogShutdown();                 // module shutdown: remaining entries, closing line
-TVxLogFile* CurrentLog();           // null until the first entry
 
 }  // namespace orvex

@@ -63,7 +63,6 @@ void THS3Thread::WaitFor()
 
 void THS3Thread::WaitUs(int us)
 {
-    waiting_ = true;
     itimerspec due{};
     due.it_value.tv_sec = us / 1000000;
     due.it_value.tv_nsec = long(us % 1000000) * 1000;
@@ -76,7 +75,6 @@ void THS3Thread::WaitUs(int us)
     [[maybe_unused]] auto n = ::read(timerFd_, &count, sizeof count);
     // A wake-up (the measurement started) is used once; the end request stays visible in terminated_.
     [[maybe_unused]] auto w = ::read(cancelFd_, &count, sizeof count);
-    waiting_ = false;
 }
 
 void THS3Thread::applyPriority()
@@ -134,7 +132,7 @@ void THS3Thread::Execute()
         } else {
             WaitUs(poll);
             if (m_.MessungAktiv) {
-                SetupSampling(lib_, scope_, m_.Wechselspannung, log);
+                SetupSampling(lib_, scope_, m_.Wechselspannung);
                 lib_.ScpStart(h);
                 t0 = ReadCounter();
                 m_.ScopeNeuInit = false;
@@ -172,7 +170,7 @@ void THS3Thread::takeRecord(std::int64_t& t0, int& dump)
     }
     // Re-arm before evaluating: the scope records the next block meanwhile.
     if (!ProgramEndRequested && m_.MessungAktiv) {
-        if (m_.ScopeNeuInit) SetupSampling(lib_, scope_, m_.Wechselspannung, [this](const std::string& l) { host_.LogLine(l); });
+        if (m_.ScopeNeuInit) SetupSampling(lib_, scope_, m_.Wechselspannung);
         lib_.ScpStart(h);
         t0 = ReadCounter();
     }
@@ -187,13 +185,8 @@ void THS3Thread::takeRecord(std::int64_t& t0, int& dump)
     const int j = Evaluate(s, fI, fU);
     ring.EndWrite(s);
     if (m_.MessungAktiv) {
-        ring.LastSlot.store(s);
         shared_.KennpunktIndex.store(j);
-        ring.SampleReady.store(true);
-        if (const int fd = ring.NotifyFd.load(); fd >= 0) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
-        }
+        ring.Publish(s);
     }
     const int d = settings_.Delayafterscan;
     if (d >= 1000) std::this_thread::sleep_for(std::chrono::milliseconds(d / 1000));

@@ -50,7 +50,6 @@ public:
     void Resume();     // starts Execute on its own thread
     void Terminate();  // asks the loop to end; cancels a running wait
     void WaitFor();    // joins
-    bool Waiting() const { return waiting_.load(); }
 
     // One evaluation of the block in RawU/RawI into slot s (limit check and store
     // included); returns the characteristic-point index. Public for tests.
@@ -72,7 +71,6 @@ private:
     TAcquisitionSettings settings_;
     std::thread thread_;
     std::atomic<bool> terminated_{false};
-    std::atomic<bool> waiting_{false};
     bool dumping_ = false;  // thread only
     int timerFd_ = -1;
     int cancelFd_ = -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace orvex {
 
@@ -30,6 +31,10 @@ void TSampleRing::Publish(int slot)
 {
     LastSlot.store(slot);
     SampleReady.store(true);
+    if (const int fd = NotifyFd.load(); fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
+    }
 }
 
 int TSampleRing::TakeNewest()

@@ -49,7 +49,7 @@ public:
     // Acquisition thread: claims the slot after `after` that is not on screen.
     int BeginWrite(int after);
     void EndWrite(int slot);
-    // Publishes a written slot.
+    // Publishes a written slot: LastSlot, then SampleReady, then wakes the display.
     void Publish(int slot);
     // Display: takes the newest record and marks it shown; -1 when none is ready.
     int TakeNewest();

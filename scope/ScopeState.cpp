@@ -78,9 +78,8 @@ double PreSampleRatio(int pretrigger)
     return pretrigger > 0 ? double(pretrigger) / double(pretrigger + 100) : 0.0;
 }
 
-void SetupSampling(const TLibTiePie& lib, TScopeState& s, bool ac, const TLogLine& log)
+void SetupSampling(const TLibTiePie& lib, TScopeState& s, bool ac)
 {
-    (void)log;
     std::atomic<double>& setting = ac ? s.SamplefreqAC : s.SamplefreqDC;
     double f = setting.load();
     const int t = ac ? s.ZeitACms.load() : s.ZeitDCms.load();
@@ -121,7 +120,7 @@ void StartScope(const TLibTiePie& lib, TScopeState& s, bool ac, const TLogLine& 
     CheckStatus(lib, log);
     s.SampleFreqMax = lib.ScpGetSampleFrequencyMax(h);
     CheckStatus(lib, log);
-    SetupSampling(lib, s, ac, log);
+    SetupSampling(lib, s, ac);
     Acquisition().Ring.Reset();
     lib.ScpStart(h);
 }

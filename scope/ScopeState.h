@@ -45,7 +45,7 @@ int RecordLengthFor(double frequency, int durationMs, int pretrigger);
 double PreSampleRatio(int pretrigger);
 
 // Applies sample frequency and record length for the current mode.
-void SetupSampling(const TLibTiePie& lib, TScopeState& s, bool wechselspannung, const TLogLine& log);
+void SetupSampling(const TLibTiePie& lib, TScopeState& s, bool wechselspannung);
 // Configures the open scope and arms the first block.
 void StartScope(const TLibTiePie& lib, TScopeState& s, bool wechselspannung, const TLogLine& log);
 

@@ -33,10 +33,6 @@ public:
     // Fills both channels (volts at the inputs); returns the peak |current| in amperes.
     double fill(const BlockRequest& request, std::span<float> ch0, std::span<float> ch1);
 
-    // The clean object voltage and current of the last request (for tests and display).
-    const std::vector<double>& objectVoltage() const { return u_; }
-    const std::vector<double>& objectCurrent() const { return i_; }
-
 private:
     void prepare(const BlockRequest& request);
 

@@ -92,9 +92,9 @@ void TFoOrvex::DrawRecord(TSample& R)
     if (o.KennlinieAnzeigen && !ac) {
         // A consistent copy of the store, newest point included.
         const int index = Acquisition().KennpunktIndex;
-        const TKennpunkte::Snapshot snap = Acquisition().Kennpunkte.Copy(index + 1);
-        kennU_ = snap.U;
-        kennI_ = snap.I;
+        TKennpunkte::Snapshot snap = Acquisition().Kennpunkte.Copy(index + 1);
+        kennU_ = std::move(snap.U);
+        kennI_ = std::move(snap.I);
         k.x = kennU_.data();
         k.y = kennI_.data();
         k.count = int(kennU_.size());

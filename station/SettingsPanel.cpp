@@ -80,16 +80,4 @@ void TSettingsPanel::Show(const TPanelView& v)
     caption(schritte_, v.schritteActive);
 }
 
-QString TSettingsPanel::FieldText(const QString& name) const
-{
-    const QLabel* f = findChild<QLabel*>(name);
-    return f ? f->text() : QString();
-}
-
-bool TSettingsPanel::FieldSelected(const QString& name) const
-{
-    const QLabel* f = findChild<QLabel*>(name);
-    return f && f->property("selected").toBool();
-}
-
 }  // namespace orvex

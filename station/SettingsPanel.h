@@ -14,8 +14,6 @@ class TSettingsPanel : public QFrame {
 public:
     explicit TSettingsPanel(QWidget* parent = nullptr);
     void Show(const TPanelView& view);
-    QString FieldText(const QString& name) const;
-    bool FieldSelected(const QString& name) const;
 
 private:
     QLabel* field(const char* name);

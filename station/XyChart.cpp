@@ -260,13 +260,6 @@ void TXyChart::RenderPainter(QPainter& p, const QRectF& target, double dpiScale)
     p.restore();
 }
 
-QImage TXyChart::Grab(const QSize& size) const
-{
-    QImage image(size, QImage::Format_RGB32);
-    RenderImage(image);
-    return image;
-}
-
 int TXyChart::NearestPoint(int series, int X, int Y, QPoint& at) const
 {
     const TChartSeries& s = series_[series];

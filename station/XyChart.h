@@ -63,7 +63,6 @@ public:
     void RenderImage(QImage& image) const;
     // Draws on any device, with pens scaled to its resolution (printers, PDF).
     void RenderPainter(QPainter& p, const QRectF& target, double dpiScale) const;
-    QImage Grab(const QSize& size) const;
     TChartMapping Mapping(const QRectF& target) const;
     QRect PlotRect() const { return Mapping(QRectF(rect())).plot.toRect(); }
     // Nearest point of a series to a pixel: index, and its pixel; -1 when none.

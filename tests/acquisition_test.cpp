@@ -251,21 +251,21 @@ TEST(Sampling, RecordLengthAndFrequency)
     lib.pScpSetPreSampleRatio = fake::SetPre;
     TScopeState s;
     s.SampleFreqMax = 200000;  // below the DC request: lowered before it is asked for
-    SetupSampling(lib, s, false, {});
+    SetupSampling(lib, s, false);
     EXPECT_EQ(fake::frequency, 200000);
     EXPECT_EQ(s.SamplefreqDC, 200000);
     EXPECT_EQ(s.RecordLength, 2200);
     s.SampleFreqMax = 1e9;
-    SetupSampling(lib, s, true, {});
+    SetupSampling(lib, s, true);
     EXPECT_EQ(s.RecordLength, 2667);
     EXPECT_EQ(fake::preRatio, -1);  // no pre-trigger: the ratio is left alone
     s.SamplefreqDC = 10e6;          // 110,000 samples asked for: 50,000 requested
     fake::lengthCap = 60000;
-    SetupSampling(lib, s, false, {});
+    SetupSampling(lib, s, false);
     EXPECT_EQ(fake::length, 50000u);
     fake::length = 60000;  // a device that answers more than the records hold
     lib.pScpSetRecordLength = [](TpHandle, std::uint64_t) -> std::uint64_t { return fake::length; };
-    SetupSampling(lib, s, false, {});
+    SetupSampling(lib, s, false);
     EXPECT_EQ(s.RecordLength, 50000);
 }
 

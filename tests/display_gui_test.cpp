@@ -10,7 +10,6 @@
 
 #include <QTest>
 
-#include <unistd.h>
 
 using namespace orvex;
 
@@ -31,10 +30,6 @@ class DisplayGuiTest : public QObject {
         r.KIndex = 1;
         ring.EndWrite(s);
         ring.Publish(s);
-        if (const int fd = ring.NotifyFd; fd >= 0) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
-        }
     }
 
 private slots:
