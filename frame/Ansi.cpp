@@ -16,6 +16,8 @@ QByteArray ToAnsi(const QString& text)
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) { out += char(u); continue; }
+        // The five bytes Windows-1252 leaves undefined were read as these code points.
+        if (u >= 0x80 && u < 0xA0 && kHigh[u - 0x80] == 0) { out += char(u); continue; }
         char b = '?';
         for (int i = 0; i < 32; ++i)
             if (kHigh[i] == u) { b = char(0x80 + i); break; }

@@ -3,14 +3,18 @@
 #include "Ansi.h"
 #include "FileFunctions.h"
 #include "Hooks.h"
+#include "Log.h"
 #include "Settings.h"
 #include "TextFunctions.h"
+#include "Translate.h"
 #include "UpdateFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <optional>
 
@@ -24,6 +28,13 @@ struct ConfigState {
     // An update that could not be archived or removed is not applied; remembered so
     // that the operator is told once and not at every access.
     QString refusedUpdate;
+    // The in-memory configuration is ahead of the file: a write failed (full disk) or
+    // writes are deferred. A failed write is retried until it succeeds.
+    bool dirty = false;
+    int batch = 0;              // writes deferred while > 0
+    bool closeAfterBatch = false;
+    bool failureReported = false;
+    QTimer* retry = nullptr;
 };
 
 ConfigState& state()
@@ -44,6 +55,50 @@ QString nextArchiveName(const QDir& archive)
         if (!archive.exists(name)) return archive.filePath(name);
     }
     return {};
+}
+
+void retryLater();
+
+// Writes the whole file through the safe write; a failure keeps the configuration in
+// memory, tells the operator once and is retried.
+bool saveNow()
+{
+    ConfigState& s = state();
+    if (!s.ini) return true;
+    if (s.batch > 0) {
+        s.dirty = true;
+        return true;
+    }
+    QString error;
+    if (s.ini->save(&error)) {
+        s.dirty = false;
+        s.failureReported = false;
+        if (s.retry) s.retry->stop();
+        return true;
+    }
+    s.dirty = true;
+    if (!s.failureReported) {
+        s.failureReported = true;
+        ReportError(TranslateText(QStringLiteral("Konfiguration konnte nicht gespeichert werden: ")) + error);
+    }
+    retryLater();
+    return false;
+}
+
+void retryLater()
+{
+    ConfigState& s = state();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (!s.retry) {
+        s.retry = new QTimer(app);
+        s.retry->setInterval(2000);
+        QObject::connect(s.retry, &QTimer::timeout, [] {
+            if (state().dirty && state().batch == 0) saveNow();
+            else state().retry->stop();
+        });
+    }
+    if (!s.retry->isActive()) s.retry->start();
 }
 
 bool applyPendingUpdate()
@@ -73,13 +128,17 @@ bool applyPendingUpdate()
     const QStringList lines = SplitLines(FromAnsi(f.readAll()));
     f.close();
 
-    s.ini.emplace(s.iniFileName);
-    if (!s.ini->load()) {
-        s.ini.reset();
-        return false;
+    // Changes not yet on disk stay: the update is applied to them, not to the old file.
+    if (!s.ini || !s.dirty) {
+        s.ini.emplace(s.iniFileName);
+        if (!s.ini->load()) {
+            s.ini.reset();
+            return false;
+        }
     }
-    ApplyUpdateLines(*s.ini, lines);
-    s.ini->save();
+    for (const QString& refused : ApplyUpdateLines(*s.ini, lines))
+        WriteLog(QStringLiteral("ErrInfo"), QStringLiteral("UPDATE.INI: Zeile abgewiesen: ") + refused);
+    saveNow();
     return true;
 }
 
@@ -89,11 +148,11 @@ IniFile* open()
     return state().ini ? &*state().ini : nullptr;
 }
 
-// Sets a key and writes the file when the content changed; write failures stay silent.
+// Sets a key and writes the file when the content changed.
 void put(const QString& section, const QString& key, const QString& value)
 {
     if (IniFile* ini = open())
-        if (ini->writeString(sectionName(section), key, value)) ini->save();
+        if (ini->writeString(sectionName(section), key, value) || state().dirty) saveNow();
 }
 
 std::optional<QString> stored(const QString& section, const QString& key)
@@ -111,11 +170,26 @@ void registerRead(const QString& section, const QString& key, const QVariant& v)
 
 void SetConfigLocation(const QString& configpath, const QString& iniFileName)
 {
-    state().configpath = configpath;
-    state().iniFileName = iniFileName;
-    state().ini.reset();
-    state().refusedUpdate.clear();
+    ConfigState& s = state();
+    s.configpath = configpath;
+    s.iniFileName = iniFileName;
+    s.ini.reset();
+    s.refusedUpdate.clear();
+    s.dirty = s.failureReported = s.closeAfterBatch = false;
+    if (s.retry) s.retry->stop();
 }
+
+TIniBatch::TIniBatch() { ++state().batch; }
+
+TIniBatch::~TIniBatch()
+{
+    ConfigState& s = state();
+    if (--s.batch > 0 || !s.dirty) return;
+    if (saveNow() && s.closeAfterBatch) s.ini.reset();
+    s.closeAfterBatch = false;
+}
+
+bool IniPendingWrite() { return state().dirty; }
 
 const QString& Configpath() { return state().configpath; }
 const QString& IniFileName() { return state().iniFileName; }
@@ -147,11 +221,32 @@ void IniClose()
 {
     ConfigState& s = state();
     if (!s.ini) return;
-    if (!s.ini->save()) ShowConfirmBox(QStringLiteral("Fehler beim Schliessen von ") + s.iniFileName);
+    if (s.batch > 0) {
+        // Written and released once the deferred writes end.
+        s.dirty = true;
+        s.closeAfterBatch = true;
+        return;
+    }
+    QString error;
+    if (!s.ini->save(&error)) {
+        // Kept in memory, so nothing read or written so far is lost; retried.
+        ShowConfirmBox(QStringLiteral("Fehler beim Schliessen von ") + s.iniFileName);
+        s.dirty = true;
+        retryLater();
+        return;
+    }
+    s.dirty = false;
     s.ini.reset();
 }
 
-void IniRelease() { state().ini.reset(); }
+void IniRelease()
+{
+    ConfigState& s = state();
+    if (s.dirty && s.ini) s.ini->save();  // a last try for what a full disk held back
+    s.ini.reset();
+    s.dirty = false;
+    if (s.retry) s.retry->stop();
+}
 
 static QString readText(const QString& section, const QString& key, const QString& def, bool expand)
 {

@@ -17,6 +17,18 @@ void SetConfigLocation(const QString& configpath, const QString& iniFileName);
 const QString& Configpath();
 const QString& IniFileName();
 
+// Defers every write while one exists; the file is written once when the last ends
+// (the start reads hundreds of keys, each writing its default back).
+class TIniBatch {
+public:
+    TIniBatch();
+    ~TIniBatch();
+    TIniBatch(const TIniBatch&) = delete;
+    TIniBatch& operator=(const TIniBatch&) = delete;
+};
+// The configuration in memory holds changes the file does not have yet.
+bool IniPendingWrite();
+
 void IniOpen();
 void IniClose();    // writes and releases; the next access loads the file again
 void IniRelease();  // releases without writing (module shutdown)

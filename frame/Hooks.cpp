@@ -21,5 +21,6 @@ void call(const std::function<void(const QString&)>& f, const QString& text)
 void ShowInfoBox(const QString& text) { call(Hooks().infoBox, text); }
 void ShowConfirmBox(const QString& text) { call(Hooks().confirmBox, text); }
 void ShowNotice(const QString& text) { call(Hooks().notice, text); }
+void ReportError(const QString& text) { call(Hooks().error, text); }
 
 }  // namespace orvex

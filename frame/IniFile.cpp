@@ -1,95 +1,93 @@
 #include "IniFile.h"
 
 #include "Ansi.h"
+#include "SafeFile.h"
+#include "TextFunctions.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace orvex {
+namespace {
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool hasLineBreak(const QString& t) { return t.contains(u'\r') || t.contains(u'\n'); }
+
+}  // namespace
 
 bool IniFile::load()
 {
-    sections_.clear();
-    prelude_.clear();
+    lines_.clear();
     QFile f(fileName_);
     if (!f.exists()) return true;
     if (!f.open(QIODevice::ReadOnly)) return false;
-    loadText(FromAnsi(f.readAll()));
+    loadBytes(f.readAll());
     return true;
+}
+
+void IniFile::loadBytes(const QByteArray& bytes)
+{
+    static const QByteArray bom("\xEF\xBB\xBF", 3);
+    if (bytes.startsWith(bom)) loadText(QString::fromUtf8(bytes.mid(3)));
+    else loadText(FromAnsi(bytes));
 }
 
 void IniFile::loadText(const QString& text)
 {
-    sections_.clear();
-    prelude_.clear();
-    for (const QString& line : SplitLines(text)) {
-        const QString t = line.trimmed();
+    lines_.clear();
+    for (const QString& raw : SplitLines(text)) {
+        Line l;
+        l.text = raw;
+        const QString t = TrimControl(raw);
         if (t.startsWith(u'[')) {
             const qsizetype close = t.indexOf(u']');
-            const QString name = close < 0 ? t.mid(1) : t.mid(1, close - 1);
-            if (!find(name)) sections_.push_back({name, {}});
-            continue;
+            l.kind = Kind::Section;
+            l.name = close < 0 ? t.mid(1) : t.mid(1, close - 1);
+        } else if (!t.startsWith(u';')) {
+            const qsizetype eq = t.indexOf(u'=');
+            if (eq > 0 && !TrimControl(t.left(eq)).isEmpty()) {
+                l.kind = Kind::Entry;
+                l.name = TrimControl(t.left(eq));
+                l.value = TrimControl(t.mid(eq + 1));
+            }
         }
-        if (sections_.empty()) {
-            if (!t.isEmpty()) prelude_.push_back(line);
-            continue;
-        }
-        Section& s = sections_.back();
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && !t.startsWith(u';')) {
-            const QString key = line.left(eq);
-            bool dup = false;
-            for (const Entry& e : s.entries)
-                if (e.isValue && e.key.compare(key, Qt::CaseInsensitive) == 0) dup = true;
-            if (!dup) s.entries.push_back({key, line.mid(eq + 1), true});
-        } else if (!t.isEmpty()) {
-            s.entries.push_back({line, {}, false});
-        }
+        lines_.push_back(std::move(l));
     }
 }
 
 QStringList IniFile::lines() const
 {
     QStringList out;
-    for (const QString& l : prelude_) out << l;
-    for (const Section& s : sections_) {
-        out << QLatin1Char('[') + s.name + QLatin1Char(']');
-        for (const Entry& e : s.entries) out << (e.isValue ? e.key + QLatin1Char('=') + e.value : e.key);
-        out << QString();
-    }
+    out.reserve(qsizetype(lines_.size()));
+    for (const Line& l : lines_) out << l.text;
     return out;
 }
 
-bool IniFile::save() const
+QByteArray IniFile::bytes() const { return JoinAnsiLines(lines()); }
+
+bool IniFile::save(QString* error) const { return SafeWriteFile(fileName_, bytes(), error); }
+
+template <typename F>
+void IniFile::forEntries(const QString& section, F f) const
 {
-    QSaveFile f(fileName_);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = JoinAnsiLines(lines());
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
+    bool inside = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& l = lines_[i];
+        if (l.kind == Kind::Section) inside = same(l.name, section);
+        else if (inside && l.kind == Kind::Entry && !f(i, l)) return;
     }
-    return f.commit();
-}
-
-IniFile::Section* IniFile::find(const QString& section)
-{
-    for (Section& s : sections_)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0) return &s;
-    return nullptr;
-}
-
-const IniFile::Section* IniFile::find(const QString& section) const
-{
-    return const_cast<IniFile*>(this)->find(section);
 }
 
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const
 {
-    if (const Section* s = find(section))
-        for (const Entry& e : s->entries)
-            if (e.isValue && e.key.compare(key, Qt::CaseInsensitive) == 0) return e.value;
-    return std::nullopt;
+    std::optional<QString> found;
+    const QString k = TrimControl(key);
+    forEntries(section, [&](std::size_t, const Line& l) {
+        if (!same(l.name, k)) return true;
+        found = l.value;
+        return false;
+    });
+    return found;
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
@@ -97,55 +95,99 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     return value(section, key).value_or(def);
 }
 
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+bool IniFile::ValidKey(const QString& key)
 {
-    Section* s = find(section);
-    if (!s) {
-        sections_.push_back({section, {}});
-        s = &sections_.back();
+    const QString k = TrimControl(key);
+    return !k.isEmpty() && !k.contains(u'=') && !hasLineBreak(k) && !k.startsWith(u'[') && !k.startsWith(u';');
+}
+
+bool IniFile::ValidSection(const QString& section)
+{
+    const QString s = TrimControl(section);
+    return !s.isEmpty() && !s.contains(u']') && !hasLineBreak(s);
+}
+
+bool IniFile::ValidValue(const QString& value) { return !hasLineBreak(value); }
+
+bool IniFile::writeString(const QString& section0, const QString& key0, const QString& value)
+{
+    if (!ValidSection(section0) || !ValidKey(key0) || !ValidValue(value)) return false;
+    const QString& section = section0;
+    const QString key = TrimControl(key0);
+    const QString text = key + u'=' + value;
+    std::optional<std::size_t> at;
+    forEntries(section, [&](std::size_t i, const Line& l) {
+        if (!same(l.name, key)) return true;
+        at = i;
+        return false;
+    });
+    if (at) {
+        Line& l = lines_[*at];
+        // The same key and value keep the line as it stands, blanks around "=" included.
+        if (l.text == text || (l.name == key && l.value == value)) return false;
+        l.text = text;
+        l.name = key;
+        l.value = TrimControl(value);
+        return true;
     }
-    for (Entry& e : s->entries) {
-        if (e.isValue && e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            if (e.key == key && e.value == value) return false;
-            e.key = key;
-            e.value = value;
-            return true;
-        }
+    Line entry{Kind::Entry, text, key, TrimControl(value)};
+    // A new key goes behind the last entry of the section's first block.
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].kind != Kind::Section || !same(lines_[i].name, section)) continue;
+        std::size_t pos = i + 1;
+        for (std::size_t j = i + 1; j < lines_.size() && lines_[j].kind != Kind::Section; ++j)
+            if (lines_[j].kind == Kind::Entry) pos = j + 1;
+        lines_.insert(lines_.begin() + std::ptrdiff_t(pos), std::move(entry));
+        return true;
     }
-    s->entries.push_back({key, value, true});
+    if (!lines_.empty() && !TrimControl(lines_.back().text).isEmpty()) lines_.push_back({});
+    lines_.push_back({Kind::Section, u'[' + section + u']', section, {}});
+    lines_.push_back(std::move(entry));
+    lines_.push_back({});
     return true;
 }
 
-bool IniFile::sectionExists(const QString& section) const { return find(section) != nullptr; }
+bool IniFile::sectionExists(const QString& section) const
+{
+    for (const Line& l : lines_)
+        if (l.kind == Kind::Section && same(l.name, section)) return true;
+    return false;
+}
 
 QStringList IniFile::sectionValues(const QString& section) const
 {
     QStringList out;
-    if (const Section* s = find(section))
-        for (const Entry& e : s->entries)
-            if (e.isValue) out << e.key + QLatin1Char('=') + e.value;
+    forEntries(section, [&](std::size_t, const Line& l) {
+        out << l.name + u'=' + l.value;
+        return true;
+    });
     return out;
 }
 
 bool IniFile::eraseSection(const QString& section)
 {
-    for (auto it = sections_.begin(); it != sections_.end(); ++it)
-        if (it->name.compare(section, Qt::CaseInsensitive) == 0) {
-            sections_.erase(it);
-            return true;
-        }
-    return false;
+    bool erasing = false, erased = false;
+    std::vector<Line> kept;
+    kept.reserve(lines_.size());
+    for (Line& l : lines_) {
+        if (l.kind == Kind::Section) erasing = same(l.name, section);
+        if (erasing) erased = true;
+        else kept.push_back(std::move(l));
+    }
+    lines_ = std::move(kept);
+    return erased;
 }
 
 bool IniFile::deleteKey(const QString& section, const QString& key)
 {
-    if (Section* s = find(section))
-        for (auto it = s->entries.begin(); it != s->entries.end(); ++it)
-            if (it->isValue && it->key.compare(key, Qt::CaseInsensitive) == 0) {
-                s->entries.erase(it);
-                return true;
-            }
-    return false;
+    const QString k = TrimControl(key);
+    std::vector<std::size_t> gone;
+    forEntries(section, [&](std::size_t i, const Line& l) {
+        if (same(l.name, k)) gone.push_back(i);
+        return true;
+    });
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) lines_.erase(lines_.begin() + std::ptrdiff_t(*it));
+    return !gone.empty();
 }
 
 }  // namespace orvex

@@ -1,6 +1,8 @@
 #pragma once
-// In-memory INI file: sections and keys matched without regard to case,
-// order and spelling kept, written back whole and atomically.
+// In-memory INI file: sections and keys matched without regard to case, every line
+// kept where it stood (comments, blank lines, a section header that appears twice,
+// the spelling around "="), so that a file loaded and saved again is unchanged except
+// for the keys written. Saved whole through the safe write.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,15 +18,25 @@ public:
     const QString& fileName() const { return fileName_; }
     // A missing file gives an empty configuration; false only when it exists but cannot be read.
     bool load();
+    // Windows-1252 text; a UTF-8 byte-order mark at the start marks UTF-8 text instead.
+    void loadBytes(const QByteArray& bytes);
     void loadText(const QString& text);
-    // Writes the whole content to a temporary file beside the target and renames it
-    // over the old one, so a crash or a full disk never leaves a half-written file.
-    bool save() const;
+    // False with the system's reason when the file could not be written; the file on
+    // disk is then the previous one.
+    bool save(QString* error = nullptr) const;
+    QByteArray bytes() const;
 
+    // The first occurrence of the key in any block of the section; key and value are
+    // compared and returned without blanks around them (section names as they stand).
     std::optional<QString> value(const QString& section, const QString& key) const;
     QString readString(const QString& section, const QString& key, const QString& def) const;
-    // Returns whether the content changed.
+    // Returns whether the content changed. A key or section name that could not be
+    // read back as written (empty, holding "=", a line break, starting with "[" or
+    // ";") and a value with a line break are refused: nothing changes.
     bool writeString(const QString& section, const QString& key, const QString& value);
+    static bool ValidKey(const QString& key);
+    static bool ValidSection(const QString& section);
+    static bool ValidValue(const QString& value);
     bool sectionExists(const QString& section) const;
     QStringList sectionValues(const QString& section) const;  // "key=value" lines
     bool eraseSection(const QString& section);
@@ -32,20 +44,19 @@ public:
     QStringList lines() const;
 
 private:
-    struct Entry {
-        QString key, value;
-        bool isValue = true;  // false: a comment or other line kept as it stands
+    enum class Kind { Other, Section, Entry };
+    struct Line {
+        Kind kind = Kind::Other;
+        QString text;         // the line as it stands in the file
+        QString name;         // section name, or the entry's trimmed key
+        QString value;        // the entry's trimmed value
     };
-    struct Section {
-        QString name;
-        std::vector<Entry> entries;
-    };
-    Section* find(const QString& section);
-    const Section* find(const QString& section) const;
+    // Calls f(index, line) for the entries of every block of the section.
+    template <typename F>
+    void forEntries(const QString& section, F f) const;
 
     QString fileName_;
-    std::vector<Section> sections_;
-    std::vector<QString> prelude_;  // lines before the first section
+    std::vector<Line> lines_;
 };
 
 }  // namespace orvex

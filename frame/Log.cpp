@@ -2,6 +2,8 @@
 
 #include "Ansi.h"
 #include "Config.h"
+#include "Hooks.h"
+#include "SafeFile.h"
 #include "Startup.h"
 #include "TextFunctions.h"
 
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -79,12 +82,10 @@ void TVxLogFile::Open()
         }
     }
     const QString iniCopy = dir.filePath(setup_.baseName + QStringLiteral("_Vendrick_") + dayText_ + QStringLiteral(".ini"));
-    if (!QFile::exists(iniCopy) && setup_.iniLines) {
-        QFile copy(iniCopy);
-        if (copy.open(QIODevice::WriteOnly)) copy.write(JoinAnsiLines(setup_.iniLines()));
-    }
+    if (!QFile::exists(iniCopy) && setup_.iniLines) SafeWriteFile(iniCopy, JoinAnsiLines(setup_.iniLines()));
     stream_.setFileName(logFileName_);
-    if (!stream_.open(QIODevice::ReadWrite)) return;
+    // Unbuffered: a write that fails is seen at once and can be taken back.
+    if (!stream_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) return;
     // Another instance with the same name holds the day's file: this one drops its entries.
     if (::flock(stream_.handle(), LOCK_EX | LOCK_NB) != 0) {
         stream_.close();
@@ -110,14 +111,31 @@ bool TVxLogFile::Flush()
     if (!logWasOpened_) return true;
     std::lock_guard guard(lock_);
     while (!queue_.empty()) {
-        const TLogItem& item = queue_.front();
-        CheckDate(item.Time);
+        // The entries of one day go into that day's file in one write.
+        CheckDate(queue_.front().Time);
         if (!stream_.isOpen()) return false;
-        const QByteArray bytes = FilterLine(EntryLine(item)) + "\r\n";
-        if (stream_.write(bytes) != bytes.size()) return false;
-        queue_.pop_front();
+        const QString day = dayText_;
+        QByteArray bytes;
+        std::size_t count = 0;
+        for (const TLogItem& item : queue_) {
+            if (item.Time.toString(QStringLiteral("yyMMdd")) != day) break;
+            bytes += FilterLine(EntryLine(item)) + "\r\n";
+            ++count;
+        }
+        // A write that fails (full disk) is taken back whole: the file keeps its
+        // earlier lines and the entries stay queued for the next flush.
+        const qint64 before = stream_.size();
+        const bool written = stream_.write(bytes) == bytes.size() && stream_.flush() && ::fsync(stream_.handle()) == 0;
+        if (!written) {
+            lastError_ = stream_.errorString();
+            stream_.unsetError();
+            stream_.resize(before);
+            stream_.seek(before);
+            return false;
+        }
+        queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(count));
     }
-    return !stream_.isOpen() || stream_.flush();
+    return true;
 }
 
 void TVxLogFile::CheckDate(const QDateTime& time)
@@ -152,6 +170,8 @@ struct LogModule {
     std::atomic<TVxLogFile*> current{nullptr};
     std::vector<TLogItem> pending;  // entries of other threads made before the object exists
     bool creationPosted = false;
+    bool creating = false;          // entries made while the object is being made wait
+    bool failureReported = false;
     QTimer* timer = nullptr;
 };
 
@@ -171,14 +191,21 @@ void FlushTimerTimer()
     LogModule& m = module();
     m.timer->stop();
     const bool ok = m.log->Flush();
-    if (ok && !ProgramEndRequested) m.timer->start();
+    // A failed write is tried again at the next tick; the operator is told once.
+    if (ok) m.failureReported = false;
+    else if (!m.failureReported) {
+        m.failureReported = true;
+        ReportError(QStringLiteral("Logdatei konnte nicht geschrieben werden: ") + m.log->LastError());
+    }
+    if (!ProgramEndRequested) m.timer->start();
 }
 
 // Creates the log object on the main thread, which alone touches the configuration.
 void createLog()
 {
     LogModule& m = module();
-    if (m.log) return;
+    if (m.log || m.creating) return;
+    m.creating = true;
     const StartupValues& s = Startup();
     TVxLogFile::Setup setup;
     setup.directory = s.CommonAppPath;
@@ -191,6 +218,7 @@ void createLog()
     };
     setup.endRequested = [] { return ProgramEndRequested.load(); };
     m.log = std::make_unique<TVxLogFile>(std::move(setup));
+    m.creating = false;
     if (QCoreApplication::instance()) {
         m.timer = new QTimer(QCoreApplication::instance());
         m.timer->setInterval(60000);
@@ -218,7 +246,7 @@ void WriteLog(const QString& category, const QString& text)
         log->log(category, text, now);
         return;
     }
-    if (onMainThread()) {
+    if (onMainThread() && !m.creating) {
         createLog();
         m.log->log(category, text, now);
         return;

@@ -41,6 +41,7 @@ public:
     bool Opened() const { return opened_; }
     QString LogFileName() const { return logFileName_; }
     QString DayText() const { return dayText_; }
+    QString LastError() const { return lastError_; }
 
     static QString EntryLine(const TLogItem& item);
     static QString TimeStamp(const QTime& t);
@@ -54,6 +55,7 @@ private:
     bool logWasOpened_ = false;
     QString logFileName_;
     QString dayText_;
+    QString lastError_;
     QFile stream_;
     std::recursive_mutex lock_;
     std::deque<TLogItem> queue_;

@@ -115,7 +115,9 @@ QString FloatToTextDigits(double value, int decimals)
 
 QString FloatToTextShortest(double value)
 {
-    QString s = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    // Fixed notation: an exponent ("1e+06") would read back as another number.
+    if (!std::isfinite(value)) return std::isnan(value) ? QStringLiteral("NaN") : value > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
+    QString s = QString::number(value, 'f', QLocale::FloatingPointShortest);
     s.replace(u'.', Formats().decimalMark);
     return s;
 }
@@ -148,6 +150,8 @@ QStringList QuotedListToLines(const QString& text)
     }
     // A trailing comma ends the list without an empty item.
     if (t.endsWith(u',') && joined.endsWith(u'\n')) joined.chop(1);
+    // As in a list of lines, a line break at the very end starts no further item.
+    if (joined.endsWith(u'\n')) joined.chop(1);
     if (joined.isEmpty()) return {};
     return joined.split(u'\n');
 }

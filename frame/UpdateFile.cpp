@@ -12,8 +12,9 @@ bool startsWithWord(const QString& line, const char* word)
 
 }  // namespace
 
-void ApplyUpdateLines(IniFile& ini, const QStringList& lines)
+QStringList ApplyUpdateLines(IniFile& ini, const QStringList& lines)
 {
+    QStringList refused;
     QString current;
     for (const QString& raw : lines) {
         QString line = TrimControl(raw);
@@ -40,6 +41,10 @@ void ApplyUpdateLines(IniFile& ini, const QStringList& lines)
             if (c2 < 1) continue;
             const QString oldKey = TrimControl(tail.left(c2));
             const QString newKey = TrimControl(tail.mid(c2 + 1));
+            if (!IniFile::ValidKey(newKey) || !IniFile::ValidSection(section)) {
+                refused << raw;  // the old key keeps its value
+                continue;
+            }
             const QString value = ini.readString(section, oldKey, QString());
             ini.deleteKey(section, oldKey);
             ini.writeString(section, newKey, value);
@@ -50,9 +55,14 @@ void ApplyUpdateLines(IniFile& ini, const QStringList& lines)
             current = close < 0 ? QString() : line.mid(1, close - 1);
             continue;
         }
-        if (const qsizetype eq = line.indexOf(u'='); eq >= 1 && !current.isEmpty())
-            ini.writeString(current.toUpper(), line.left(eq), line.mid(eq + 1));
+        if (const qsizetype eq = line.indexOf(u'='); eq >= 1 && !current.isEmpty()) {
+            // A key that would read back as a section header or a comment is refused.
+            const QString key = line.left(eq), value = line.mid(eq + 1);
+            if (!IniFile::ValidKey(key) || !IniFile::ValidSection(current)) refused << raw;
+            else ini.writeString(current.toUpper(), key, value);
+        }
     }
+    return refused;
 }
 
 }  // namespace orvex

@@ -4,6 +4,7 @@
 
 namespace orvex {
 
-void ApplyUpdateLines(IniFile& ini, const QStringList& lines);
+// Returns the lines refused because their key could not be read back as written.
+QStringList ApplyUpdateLines(IniFile& ini, const QStringList& lines);
 
 }  // namespace orvex

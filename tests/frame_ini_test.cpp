@@ -1,4 +1,6 @@
+#include "Ansi.h"
 #include "Config.h"
+#include "Hooks.h"
 #include "IniFile.h"
 #include "Settings.h"
 #include "TempStation.h"
@@ -10,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <unistd.h>
 
 using namespace orvex;
 
@@ -32,7 +37,7 @@ TEST(IniFile, MatchesWithoutCaseAndKeepsWritersSpelling)
     EXPECT_FALSE(ini.value("PROGRAMM", "Fehlt").has_value());
     EXPECT_FALSE(ini.writeString("PROGRAMM", "Hintdauer", "100"));
     EXPECT_TRUE(ini.writeString("PROGRAMM", "HINTDAUER", "100"));
-    EXPECT_EQ(ini.lines(), (QStringList{"[Programm]", "HINTDAUER=100", "; comment", "Leer=", ""}));
+    EXPECT_EQ(ini.lines(), (QStringList{"[Programm]", "HINTDAUER=100", "; comment", "Leer="}));
 }
 
 TEST_F(IniFormats, TypedReadsWriteDefaultsBack)
@@ -75,7 +80,7 @@ TEST_F(IniFormats, WritesUseTheDecimalMarkAndReplaceTheFileWhole)
     IniWriteFloat("a", "Punkt", 1, 2.26);
     IniWriteBool("a", "B", false);
     IniWriteInteger("a", "I", -3);
-    EXPECT_EQ(st.text(), "[A]\r\nx=1\r\nWert=3,14\r\nPunkt=2.3\r\nB=false\r\nI=-3\r\n\r\n");
+    EXPECT_EQ(st.text(), "[A]\r\nx=1\r\nWert=3,14\r\nPunkt=2.3\r\nB=false\r\nI=-3\r\n");
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(QDir(st.config).entryList(QDir::Files), QStringList{"VENDRICK.INI"});
 }
@@ -101,8 +106,11 @@ TEST(UpdateFile, Instructions)
     EXPECT_EQ(ini.value("PROGRAMM", "Fullscreen"), QString("ja"));
     EXPECT_FALSE(ini.value("PROGRAMM", "Projekt").has_value());
     EXPECT_EQ(ini.value("PROGRAMM", "Projektname"), QString("P1"));
-    EXPECT_EQ(ini.value("PROGRAMM", "Key "), QString(" Value"));
-    EXPECT_EQ(ini.value("PROGRAMM", "Pfad"), QString("/x "));
+    // Blanks around "=" belong to neither key nor value; the file keeps the line as written.
+    EXPECT_EQ(ini.value("PROGRAMM", "Key"), QString("Value"));
+    EXPECT_EQ(ini.value("PROGRAMM", "Pfad"), QString("/x"));
+    EXPECT_TRUE(ini.lines().contains("Key= Value"));
+    EXPECT_TRUE(ini.lines().contains("Pfad=/x "));
     EXPECT_FALSE(ini.sectionExists("ALT"));
     EXPECT_FALSE(ini.value("PROGRAMM", "Lost").has_value());
     EXPECT_FALSE(ini.value("PROGRAMM", "Orphan").has_value());
@@ -156,4 +164,135 @@ TEST(UpdateFile, StoredCompressedIsArchivedExpanded)
     TempStation::write(st.config + "/UPDATE.INI", szdd);
     EXPECT_EQ(IniReadString("A", "k", ""), "komprimiert");
     EXPECT_EQ(TempStation::read(st.config + "/UPDATES/Update_001.INI"), plain);
+}
+
+// What a hand-edited file holds survives a load, the program's writes and a save:
+// each case gives the file, what the program does, and the bytes it must leave.
+TEST(IniFile, HandEditedFilesRoundTrip)
+{
+    struct Case {
+        const char* what;
+        QByteArray file;
+        std::function<void(IniFile&)> act;
+        QByteArray expected;
+    };
+    QByteArray every;  // every byte of Windows-1252 but the line ends
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n') every += char(b);
+    const Case cases[] = {
+        {"a section that appears twice is one section; lines stay where they stood",
+         "[PROGRAMM]\r\nA=1\r\n[ADCSetup]\r\nX=2\r\n[Programm]\r\nB=3\r\n[MESSGERAET]\r\nPort=/dev/a\r\n",
+         [](IniFile& ini) {
+             EXPECT_EQ(ini.value("PROGRAMM", "b"), QString("3"));
+             EXPECT_EQ(ini.value("MESSGERAET", "Port"), QString("/dev/a"));
+             EXPECT_EQ(ini.sectionValues("PROGRAMM"), (QStringList{"A=1", "B=3"}));
+             ini.writeString("PROGRAMM", "B", "4");
+             ini.writeString("PROGRAMM", "C", "5");
+         },
+         "[PROGRAMM]\r\nA=1\r\nC=5\r\n[ADCSetup]\r\nX=2\r\n[Programm]\r\nB=4\r\n[MESSGERAET]\r\nPort=/dev/a\r\n"},
+        {"a second block of the instrument keeps its port",
+         "[MESSGERAET]\r\nBaudRate=9600\r\n\r\n[BEDIENPANEL]\r\nPort=/p\r\n\r\n[MESSGERAET]\r\nPort=/i\r\n",
+         [](IniFile& ini) {
+             EXPECT_EQ(ini.value("MESSGERAET", "Port"), QString("/i"));
+             ini.writeString("MESSGERAET", "Parity", "None");
+         },
+         "[MESSGERAET]\r\nBaudRate=9600\r\nParity=None\r\n\r\n[BEDIENPANEL]\r\nPort=/p\r\n\r\n[MESSGERAET]\r\nPort=/i\r\n"},
+        {"blanks around = belong to neither key nor value",
+         "[PROGRAMM]\r\nKey = Value\r\n  Hintdauer\t=  300 \r\n",
+         [](IniFile& ini) {
+             EXPECT_EQ(ini.value("PROGRAMM", "Key"), QString("Value"));
+             EXPECT_EQ(ini.value("PROGRAMM", "Hintdauer"), QString("300"));
+             EXPECT_FALSE(ini.writeString("PROGRAMM", "Hintdauer", "300"));  // same value: line untouched
+             ini.writeString("PROGRAMM", "key", "Neu");
+         },
+         "[PROGRAMM]\r\nkey=Neu\r\n  Hintdauer\t=  300 \r\n"},
+        {"a UTF-8 byte-order mark is skipped and the text read as UTF-8",
+         "\xEF\xBB\xBF[A]\r\nEinheit=\xC2\xB5" "A\r\n",
+         [](IniFile& ini) { EXPECT_EQ(ini.value("A", "Einheit"), QString::fromUtf8("µA")); },
+         "[A]\r\nEinheit=\xB5" "A\r\n"},
+        {"every byte survives, the undefined ones too",
+         "; " + every + "\r\n[A]\r\nk=" + every + "\r\n",
+         [&every](IniFile& ini) { EXPECT_EQ(ToAnsi(*ini.value("A", "k")), every.mid(every.indexOf('!'))); },
+         "; " + every + "\r\n[A]\r\nk=" + every + "\r\n"},
+        {"keys and values that would not read back as written are refused",
+         "[A]\r\nk=1\r\n",
+         [](IniFile& ini) {
+             for (const char* key : {"[B]", ";x", "a=b", "a\r\nb", "  "}) EXPECT_FALSE(ini.writeString("A", key, "v")) << key;
+             EXPECT_FALSE(ini.writeString("A", "k", "1\r\n[B]"));
+             EXPECT_FALSE(ini.writeString("A]", "k", "v"));
+         },
+         "[A]\r\nk=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.loadBytes(c.file);
+        c.act(ini);
+        EXPECT_EQ(ini.bytes(), c.expected) << c.what;
+        IniFile again;  // and it reads back the same
+        again.loadBytes(ini.bytes());
+        EXPECT_EQ(again.lines(), ini.lines()) << c.what;
+    }
+}
+
+TEST(UpdateFile, KeysReadingBackAsHeaderOrCommentAreRefused)
+{
+    IniFile ini;
+    ini.loadText("[PROGRAMM]\r\nProjekt=P1\r\n");
+    const QStringList refused = ApplyUpdateLines(
+        ini, {"REN_KEY PROGRAMM,Projekt,[MESSGERAET]", "REN_KEY PROGRAMM,Projekt,;weg", "[PROGRAMM]", "Neu=1"});
+    EXPECT_EQ(refused, (QStringList{"REN_KEY PROGRAMM,Projekt,[MESSGERAET]", "REN_KEY PROGRAMM,Projekt,;weg"}));
+    EXPECT_EQ(ini.value("PROGRAMM", "Projekt"), QString("P1"));  // the old key keeps its value
+    EXPECT_FALSE(ini.sectionExists("MESSGERAET"));
+    EXPECT_EQ(ini.value("PROGRAMM", "Neu"), QString("1"));
+}
+
+TEST_F(IniFormats, StartReadsWriteTheFileOnce)
+{
+    TempStation st("[PROGRAMM]\r\nDa=1\r\n");
+    {
+        TIniBatch batch;
+        for (int k = 0; k < 150; ++k) IniReadInteger("PROGRAMM", QString("Key%1").arg(k), k);
+        IniClose();  // the end of the start's own reads: deferred as well
+        EXPECT_EQ(st.text(), "[PROGRAMM]\r\nDa=1\r\n");  // nothing written yet
+        EXPECT_TRUE(IniPendingWrite());
+    }
+    EXPECT_FALSE(IniPendingWrite());
+    const QString t = st.text();
+    EXPECT_TRUE(t.contains("Key0=0\r\n") && t.contains("Key149=149\r\n"));
+}
+
+// A full disk: the write fails, the file on disk stays as it was, the operator is told
+// once, and the change reaches the file once there is room again.
+TEST_F(IniFormats, FullDiskLeavesTheFileAndRetries)
+{
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=256k tmpfs '" + mountPoint + "' 2>/dev/null").constData()) != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { std::system(("umount '" + at + "'").constData()); }
+    } unmount{mountPoint};
+    const QString config = dir.path() + "/Config", ini = config + "/VENDRICK.INI";
+    QDir().mkpath(config);
+    TempStation::write(ini, "[PROGRAMM]\r\nStromlimit=80\r\n");
+    SetConfigLocation(config, ini);
+    QStringList told;
+    Hooks().error = [&told](const QString& t) { told << t; };
+
+    TempStation::write(dir.path() + "/filler", QByteArray(300 * 1024, 'x'));  // fills the disk
+    IniWriteInteger("PROGRAMM", "Stromlimit", 77);
+    IniWriteInteger("PROGRAMM", "Spannungslimit", 60);
+    EXPECT_EQ(TempStation::read(ini), "[PROGRAMM]\r\nStromlimit=80\r\n");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("Konfiguration konnte nicht gespeichert werden: ")) << told[0].toStdString();
+    EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList{"VENDRICK.INI"});  // no leftovers
+    EXPECT_TRUE(IniPendingWrite());
+
+    QFile::remove(dir.path() + "/filler");
+    IniWriteInteger("PROGRAMM", "Stromlimit", 77);  // the next write takes everything along
+    EXPECT_EQ(TempStation::read(ini), "[PROGRAMM]\r\nStromlimit=77\r\nSpannungslimit=60\r\n");
+    EXPECT_FALSE(IniPendingWrite());
+    Hooks().error = nullptr;
+    SetConfigLocation({}, {});
 }

@@ -60,9 +60,25 @@ TEST(TextFunctions, LooseNumbers)
     EXPECT_EQ(FloatToTextShortest(7.5), "7,5");
 }
 
+// Numbers the program writes into its files are never in exponent form, and read back
+// as the same number.
+TEST(TextFunctions, ShortestNumbersWithoutExponent)
+{
+    const std::pair<double, const char*> cases[] = {
+        {1e6, "1000000"}, {1e-7, "0,0000001"}, {0.1, "0,1"}, {-2.5, "-2,5"}, {-1e6, "-1000000"},
+        {50e6, "50000000"}, {126903.55, "126903,55"}, {0, "0"},
+    };
+    for (auto [value, text] : cases) {
+        EXPECT_EQ(FloatToTextShortest(value), text) << value;
+        EXPECT_EQ(TextToFloatLoose(FloatToTextShortest(value)), value) << value;
+    }
+}
+
 TEST(TextFunctions, QuotedListToLines)
 {
     EXPECT_EQ(QuotedListToLines("a,b,c,"), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(QuotedListToLines("a,b,,"), (QStringList{"a", "b"}));
+    EXPECT_EQ(QuotedListToLines("a,,b"), (QStringList{"a", "", "b"}));
     EXPECT_EQ(QuotedListToLines("\"1 mA\",\"10 mA\",\"1,5 A\""), (QStringList{"1 mA", "10 mA", "1,5 A"}));
     EXPECT_EQ(QuotedListToLines("\"a\", \"b\""), (QStringList{"a", " b"}));  // a blank after a comma begins the next item
     EXPECT_EQ(QuotedListToLines("x\",\"y"), (QStringList{"x", "y"}));

@@ -1,0 +1,14 @@
+#pragma once
+// The one way the program writes a file: the bytes go to a temporary file beside the
+// target, are flushed to the disk and checked, and only then renamed over the target.
+// A failed, interrupted or disk-full write never leaves a truncated or empty file
+// under the final name and never replaces an earlier good file.
+#include <QByteArray>
+#include <QString>
+
+namespace orvex {
+
+// False with the reason in `error` (the system's text, e.g. "No space left on device").
+bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+}  // namespace orvex
