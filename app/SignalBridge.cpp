@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,17 +10,34 @@
 namespace orvex {
 namespace {
 int pipeFds[2] = {-1, -1};
+std::atomic<bool> received{false};
 
 void onSignal(int)
 {
+    received.store(true);
     const char b = 1;
     [[maybe_unused]] auto n = ::write(pipeFds[1], &b, 1);
 }
 }  // namespace
 
+void SignalBridge::Install()
+{
+    if (pipeFds[0] >= 0) return;
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) pipeFds[0] = pipeFds[1] = -1;
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+bool SignalBridge::Received() { return received.load(); }
+
 SignalBridge::SignalBridge(QObject* parent) : QObject(parent)
 {
-    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    Install();
+    if (pipeFds[0] < 0) return;
     notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char buf[16];
@@ -27,12 +45,7 @@ SignalBridge::SignalBridge(QObject* parent) : QObject(parent)
         }
         emit endRequested();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    // A signal that came before this point waits in the pipe and is seen at once.
 }
 
 SignalBridge::~SignalBridge()

@@ -2,6 +2,7 @@
 // the module shutdown in reverse.
 #include "AdcWindow.h"
 #include "Config.h"
+#include "Hooks.h"
 #include "InstrumentWindow.h"
 #include "LibTiePie.h"
 #include "Log.h"
@@ -17,13 +18,14 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QWidget>
 
 using namespace orvex;
 
 namespace {
 
 // Module shutdown: the log is written and closed, the scope library released,
-// the configuration released without writing (every change was written at once).
+// the configuration released (every change was written when it was made).
 struct ModuleShutdown {
     ~ModuleShutdown()
     {
@@ -33,23 +35,39 @@ struct ModuleShutdown {
     }
 };
 
+// A signal while the windows do not exist yet: a start-up message box is closed (the
+// start then ends); otherwise the start goes on and the end follows once the station's
+// ports are known.
+void onEndSignal()
+{
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    if (FoOrvex()) ShowProgramEnd();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // First of all, so that no signal at any moment ends the program unordered.
+    SignalBridge::Install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvex"));
     QApplication::setQuitOnLastWindowClosed(false);
     InstallMessageBoxes();
-    // From here on SIGTERM and SIGINT end the program in order, even during the start.
     SignalBridge signalBridge;
-    QObject::connect(&signalBridge, &SignalBridge::endRequested, [] { ShowProgramEnd(); });
+    QObject::connect(&signalBridge, &SignalBridge::endRequested, &onEndSignal);
 
     ModuleShutdown shutdown;
     InstanceLock instanceLock;
     QStringList parameters = QApplication::arguments();
     parameters.removeFirst();
-    if (!VxInit(QApplication::applicationFilePath(), parameters, instanceLock)) return 0;
+    // The start reads hundreds of keys, each writing its default back: one write at the end.
+    auto batch = std::make_unique<TIniBatch>();
+    if (!VxInit(QApplication::applicationFilePath(), parameters, instanceLock)) {
+        // Ended during the start: nothing half-read is written.
+        IniAbandon();
+        return 0;
+    }
 
     StartLog();
     // Main window module start: the measurement options, then the scope library.
@@ -59,20 +77,23 @@ int main(int argc, char** argv)
     auto* main = new TFoOrvex;
     auto* instrument = new TFoMessgeraet;
     auto* panel = new TFoBedienpanel;
-    auto* messages = new TFoMsg;
+    // A message shown during the start already made the message window: it is the one.
+    auto* messages = FoMsg() ? FoMsg() : new TFoMsg;
     SetFoMsg(messages);
     messages->SetDisplayTime(Options().FehlerAnzeigezeitMs);
+    Hooks().error = [](const QString& text) { ShowError(text, 0, false); };
     auto* setup = new TFoOrvexSetup;
     auto* xyt = new TFoXYT;
     auto* adc = new TFoADC;
     main->BindWindows(instrument, panel, adc, xyt);
+    batch.reset();
 
     QObject::connect(messages, &TFoMsg::programEndRequested, main, &TFoOrvex::ProgramEndSequence, Qt::QueuedConnection);
     // Maximised; without a window manager the screen's work area is taken directly.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) main->setGeometry(screen->availableGeometry());
     main->showMaximized();
     // An end asked for while the windows were still being made.
-    if (ProgramEndRequested) QMetaObject::invokeMethod(main, &TFoOrvex::ProgramEndSequence, Qt::QueuedConnection);
+    if (SignalBridge::Received() || ProgramEndRequested) ShowProgramEnd();
 
     const int rc = QApplication::exec();
     for (QWidget* w : {static_cast<QWidget*>(adc), static_cast<QWidget*>(xyt), static_cast<QWidget*>(setup),

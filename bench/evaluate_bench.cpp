@@ -35,7 +35,7 @@ struct Block {
     }
 };
 
-template <void (*F)(const orvex::TEvalInputs&, orvex::TSample&)>
+template <bool (*F)(const orvex::TEvalInputs&, orvex::TSample&)>
 void run(benchmark::State& state)
 {
     Block block(int(state.range(0)));

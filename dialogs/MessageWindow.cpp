@@ -20,6 +20,8 @@ namespace orvex {
 namespace {
 
 QPointer<TFoMsg> instance;
+int endHolds = 0;
+bool endPending = false;
 
 struct KindLook {
     const char* caption;
@@ -65,8 +67,11 @@ QString BreakLines(const QString& text)
     return t;
 }
 
-TFoMsg::TFoMsg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+// On top only while a message asks to stay (ShowInfo with stay); shown without taking
+// the keyboard from the main window.
+TFoMsg::TFoMsg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("FoMsg"));
     setWindowTitle(QStringLiteral("Meldung"));
     setFixedSize(739, 171);
@@ -149,7 +154,10 @@ void TFoMsg::ShowMessage(Kind kind, const QString& text, int placement, bool sta
     StopTimeout();
     present(kind, text);
     if (!stay) StartTimeout();
-    else if (kind == Kind::Notice) setWindowFlag(Qt::WindowStaysOnTopHint, true), show();
+    else if (kind == Kind::Notice && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);  // and stays so for later messages
+        show();
+    }
 }
 
 void TFoMsg::ShowSysInfo(const QString& text)
@@ -165,7 +173,17 @@ void TFoMsg::ShowProgramEnd()
     ProgramEndRequested = true;
     StopTimeout();
     present(Kind::ProgramEnd, TranslateText(QStringLiteral("Programm wird beendet")));
-    emit programEndRequested();
+    if (endHolds > 0) endPending = true;
+    else emit programEndRequested();
+}
+
+TProgramEndHold::TProgramEndHold() { ++endHolds; }
+
+TProgramEndHold::~TProgramEndHold()
+{
+    if (--endHolds > 0 || !endPending) return;
+    endPending = false;
+    if (instance) emit instance->programEndRequested();
 }
 
 void TFoMsg::ReleaseMessage()
@@ -186,6 +204,12 @@ void TFoMsg::TimerEvent()
 }
 
 void TFoMsg::mousePressEvent(QMouseEvent*) { hide(); }
+
+void TFoMsg::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    emit hidden();
+}
 
 void TFoMsg::paintEvent(QPaintEvent*)
 {

@@ -30,12 +30,16 @@ public:
 
 signals:
     void programEndRequested();
+    // The window went away (time out, click): the main window takes the keys again.
+    void hidden();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
+    friend class TProgramEndHold;
     void present(Kind kind, const QString& text);
     void StartTimeout();
     void TimerEvent();
@@ -46,6 +50,17 @@ private:
     int displayTimeMs_ = 2000;
     QString standingNotice_;
     int fehlerX_ = 0, fehlerY_ = 0, fehlerX1_ = 0, fehlerX2_ = 0;
+};
+
+// Holds the program-end sequence back while it exists: the end notice and what the
+// caller shows stay on the screen (the scope set-up's 5-second pause); the sequence
+// starts when the last hold ends, if the end was asked for.
+class TProgramEndHold {
+public:
+    TProgramEndHold();
+    ~TProgramEndHold();
+    TProgramEndHold(const TProgramEndHold&) = delete;
+    TProgramEndHold& operator=(const TProgramEndHold&) = delete;
 };
 
 // The one instance, created with the windows at start (or on demand).

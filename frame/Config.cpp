@@ -239,6 +239,14 @@ void IniClose()
     s.ini.reset();
 }
 
+void IniAbandon()
+{
+    ConfigState& s = state();
+    s.ini.reset();
+    s.dirty = s.closeAfterBatch = false;
+    if (s.retry) s.retry->stop();
+}
+
 void IniRelease()
 {
     ConfigState& s = state();

@@ -31,7 +31,8 @@ bool IniPendingWrite();
 
 void IniOpen();
 void IniClose();    // writes and releases; the next access loads the file again
-void IniRelease();  // releases without writing (module shutdown)
+void IniRelease();  // module shutdown: a write held back by a full disk is tried once more
+void IniAbandon();  // drops the configuration in memory unwritten (a start that is cut short)
 // Loads the file as the start does: false when it exists but cannot be read.
 bool IniLoadAtStart();
 

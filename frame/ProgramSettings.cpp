@@ -139,7 +139,7 @@ bool LoadProgramSettings(const QSize& workArea)
     readPathEntry("Helppath", app + QStringLiteral("/Help"));
     readPathEntry("Reportspath", app + QStringLiteral("/Reports"));
     readPathEntry("Scriptspath", app + QStringLiteral("/Scripts"));
-    readPathEntry("Temppath", app + QStringLiteral("/Temp"));
+    s.Temppath = readPathEntry("Temppath", app + QStringLiteral("/Temp"));
     s.Defaultspath = readPathEntry("Defaultspath", app + QStringLiteral("/Defaults"));
     s.Resourcepath = readPathEntry("Resourcepath", app + QStringLiteral("/Resource"));
     readPathEntry("Ramdiskpath", app + QStringLiteral("/Data"));

@@ -26,7 +26,7 @@ struct StartupValues {
     QString BuildInfo, ProductInfo, ProductName;
     QStringList ExternePrograms;
     // Path table values needed after start.
-    QString Datapath, CommonAppPath, Defaultspath, Resourcepath;
+    QString Datapath, CommonAppPath, Defaultspath, Resourcepath, Temppath;
 };
 StartupValues& Startup();
 

@@ -5,6 +5,7 @@
 #include "PortLamps.h"
 #include "SettingsModel.h"
 #include "Startup.h"
+#include "Translate.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -84,20 +85,17 @@ void TFoMessgeraet::send(const QString& command, bool shutdown)
     if (QThread::currentThread() != thread()) {
         {
             std::lock_guard g(writeMutex_);
-            if (fd_ >= 0 && queued_ == 0) {
-                if (writeFramed(framed)) {
-                    QPointer<TFoMessgeraet> self(this);
-                    QMetaObject::invokeMethod(this, [self, framed] {
-                        if (!self) return;
-                        self->lamps_->Sent();
-                        self->LogLine(QStringLiteral("-> ") + VisibleText(framed));
-                    }, Qt::QueuedConnection);
-                }
+            if (fd_ >= 0 && queued_ == 0 && writeFramed(framed)) {
+                QPointer<TFoMessgeraet> self(this);
+                QMetaObject::invokeMethod(this, [self, framed] {
+                    if (self) self->written(framed);
+                }, Qt::QueuedConnection);
                 return;
             }
             ++queued_;
         }
-        // The port is closed: the main thread opens it and sends, in order.
+        // The port is closed or the write failed: the main thread opens it and sends,
+        // in order, or holds the "X" until the line is back.
         QPointer<TFoMessgeraet> self(this);
         QMetaObject::invokeMethod(this, [self, framed, shutdown] {
             if (!self) return;
@@ -117,15 +115,49 @@ void TFoMessgeraet::sendOnMain(const QByteArray& framed, bool shutdown)
     if (ProgramEndRequested && !shutdown) return;
     // The shutdown commands open a closed line even though the end was requested:
     // switching the high voltage off matters most then.
-    if (!port_.isOpen() && !OpenPort(shutdown)) return;
-    bool written;
+    if (!port_.isOpen() && !OpenPort(shutdown)) {
+        if (!shutdown) lineDown(framed);
+        return;
+    }
+    bool ok;
     {
         std::lock_guard g(writeMutex_);
-        written = fd_ >= 0 && writeFramed(framed);
+        ok = fd_ >= 0 && writeFramed(framed);
     }
-    if (!written) return;
+    if (ok) {
+        written(framed);
+        return;
+    }
+    LineLost();
+    if (!shutdown) lineDown(framed);
+}
+
+void TFoMessgeraet::written(const QByteArray& framed)
+{
     lamps_->Sent();
     LogLine(QStringLiteral("-> ") + VisibleText(framed));
+}
+
+// The line is down: an "X" waits for it and goes first when it is back; anything else
+// is dropped with a word to the operator, never sent later out of its context.
+void TFoMessgeraet::lineDown(const QByteArray& framed)
+{
+    if (framed == "X;") {
+        offPending_ = true;
+        return;
+    }
+    ShowError(TranslateText(QStringLiteral("Messgerät nicht verbunden, Kommando nicht gesendet: ")) + VisibleText(framed),
+              0, false);
+}
+
+void TFoMessgeraet::Reconnected()
+{
+    if (offPending_) {
+        offPending_ = false;
+        sendOnMain("X;", false);
+    }
+    // The instrument may have changed while the line was down: it reports everything anew.
+    SendCommand(QStringLiteral("A"));
 }
 
 void TFoMessgeraet::HandleLine(const QByteArray& line)
@@ -150,21 +182,33 @@ void TFoMessgeraet::ParseReply(const QByteArray& line)
         break;
     case ParsedReply::State::Error: {
         if (state_) state_->SetMessungAktiv(false);
-        const QString text = Fehlertexte[r.errorDigit];
+        QString text = Fehlertexte[r.errorDigit];
+        // An error without a text of its own is named by its code, never shown empty.
+        if (text.trimmed().isEmpty()) text = TranslateText(QStringLiteral("Fehler ")) + QString::fromLatin1(r.errorCode);
         if (trayHint_) trayHint_(text);
         if (active) ShowError(text, 0, false);
+        emit instrumentError(text);
         FollowUpCommand = QStringLiteral("X");
         break;
     }
     case ParsedReply::State::None: break;
     }
     if (!r.changedSettings() || !settings_) return;
-    if (r.vr >= 0) settings_->SpannungsBereich.Value = r.vr;
-    if (r.ir >= 0) settings_->Strombereich.Value = r.ir;
-    if (r.rr >= 0) settings_->Messrate.Value = r.rr;
-    if (r.br >= 0) settings_->MessElement.Value = r.br;
-    if (r.setpoint >= 0) settings_->SpannungsSollwertManuell.Value = r.setpoint;
+    if (r.vr) checkIndex("VR", *r.vr, settings_->Spannungsbereiche), settings_->SpannungsBereich.Value = *r.vr;
+    if (r.ir) checkIndex("IR", *r.ir, settings_->Strombereiche), settings_->Strombereich.Value = *r.ir;
+    if (r.rr) checkIndex("RR", *r.rr, settings_->Messraten), settings_->Messrate.Value = *r.rr;
+    if (r.br) checkIndex("BR", *r.br, settings_->MessElemente), settings_->MessElement.Value = *r.br;
+    if (r.setpoint) settings_->SpannungsSollwertManuell.Value = *r.setpoint;
     if (!ProgramEndRequested && updateDisplay_) updateDisplay_();
+}
+
+// The display keeps the nearest entry for an index beyond its list; the operator is
+// told, since the scaling is then not what the instrument uses.
+void TFoMessgeraet::checkIndex(const char* code, int value, const QStringList& list)
+{
+    if (value >= 0 && value < list.size()) return;
+    ShowError(TranslateText(QStringLiteral("Ungültiger Bereich vom Messgerät: ")) + QLatin1String(code) +
+              QString::number(value), 0, false);
 }
 
 }  // namespace orvex

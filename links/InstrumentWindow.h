@@ -34,16 +34,26 @@ public:
     void SendShutdownCommand(const QString& command);
 
     void ParseReply(const QByteArray& line);
+    // An "X" asked for while the line was down, sent first when it is back.
+    bool OffPending() const { return offPending_; }
+
+signals:
+    // The instrument reported an error: the text shown ("Fehler ZE3" where the table has none).
+    void instrumentError(const QString& text);
 
 protected:
     void HandleLine(const QByteArray& line) override;
     void PortOpened() override;
     void PortClosing() override;
+    void Reconnected() override;
 
 private:
     void send(const QString& command, bool shutdown);
     void sendOnMain(const QByteArray& framed, bool shutdown);
     bool writeFramed(const QByteArray& framed);
+    void written(const QByteArray& framed);
+    void lineDown(const QByteArray& framed);
+    void checkIndex(const char* code, int value, const QStringList& list);
 
     QLineEdit* command_ = nullptr;
     QString FollowUpCommand;
@@ -56,6 +66,7 @@ private:
     std::mutex writeMutex_;  // one write at a time, from either thread
     int fd_ = -1;            // the open port's descriptor, under writeMutex_
     int queued_ = 0;         // commands handed to the main thread and not yet written
+    bool offPending_ = false;  // main thread
 };
 
 TFoMessgeraet* FoMessgeraet();

@@ -1,9 +1,12 @@
 #include "SerialLinkWindow.h"
 
+#include "InfoPlacement.h"
 #include "LineLog.h"
+#include "MessageWindow.h"
 #include "PortLamps.h"
 #include "Startup.h"
 #include "Timing.h"
+#include "Translate.h"
 #include "Wire.h"
 
 #include <QGuiApplication>
@@ -29,34 +32,83 @@ TSerialLinkWindow::TSerialLinkWindow(const QString& section, const QString& capt
     layout_->addWidget(lamps_);
     connect(&port_, &QSerialPort::readyRead, this, &TSerialLinkWindow::onReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &TSerialLinkWindow::onError);
+    reconnect_.setInterval(kReconnectMs);
+    connect(&reconnect_, &QTimer::timeout, this, &TSerialLinkWindow::retry);
+}
+
+void TSerialLinkWindow::reportOnce(const QString& text)
+{
+    if (reported_.contains(text)) return;
+    reported_ << text;
+    LogLine(text);
+    ShowError(text, 0, false);
 }
 
 bool TSerialLinkWindow::OpenPort(bool evenWhenEnding)
 {
     if (ProgramEndRequested && !evenWhenEnding) return false;
     if (port_.isOpen()) return true;
+    if (!ProgramEndRequested) {
+        wanted_ = true;
+        // A setting word the port cannot take was replaced; the operator hears it once.
+        for (const QString& p : settings_.Problems) reportOnce(windowTitle() + QStringLiteral(": ") + p);
+    }
     settings_.ApplyTo(port_);
-    if (!port_.open(QIODevice::ReadWrite)) return false;
+    if (!port_.open(QIODevice::ReadWrite)) {
+        // A missing device is the normal state of an unplugged line (the instrument
+        // shows it as a standing state); any other reason is told once.
+        if (port_.error() != QSerialPort::DeviceNotFoundError)
+            reportOnce(windowTitle() + QStringLiteral(": ") + TranslateText(QStringLiteral("Port kann nicht geöffnet werden: ")) +
+                       settings_.Port + QStringLiteral(" (") + port_.errorString() + u')');
+        port_.clearError();
+        if (wanted_ && !ProgramEndRequested && !reconnect_.isActive()) reconnect_.start();
+        return false;
+    }
     // Without handshake DTR and RTS stay inactive; a pseudo-terminal has neither.
     if (settings_.FlowControl == QLatin1String("None")) {
         port_.setDataTerminalReady(false);
         port_.setRequestToSend(false);
     }
+    reconnect_.stop();
     PortOpened();
     lamps_->SetConnected(true);
+    emit connectionChanged(true);
     DelayMs(200);
     return port_.isOpen();
 }
 
+void TSerialLinkWindow::retry()
+{
+    if (ProgramEndRequested || port_.isOpen()) {
+        reconnect_.stop();
+        return;
+    }
+    if (OpenPort()) Reconnected();
+}
+
 bool TSerialLinkWindow::ClosePort()
+{
+    reconnect_.stop();
+    wanted_ = false;
+    if (port_.isOpen()) {
+        PortClosing();
+        port_.close();
+        lamps_->SetConnected(false);
+        emit connectionChanged(false);
+        DelayMs(200);
+    }
+    return !port_.isOpen();
+}
+
+void TSerialLinkWindow::LineLost()
 {
     if (port_.isOpen()) {
         PortClosing();
         port_.close();
         lamps_->SetConnected(false);
-        DelayMs(200);
+        emit connectionChanged(false);
     }
-    return !port_.isOpen();
+    if (wanted_ && !ProgramEndRequested && !reconnect_.isActive()) reconnect_.start();
 }
 
 void TSerialLinkWindow::onError(QSerialPort::SerialPortError error)
@@ -70,12 +122,8 @@ void TSerialLinkWindow::onError(QSerialPort::SerialPortError error)
     case QSerialPort::ResourceError:
     case QSerialPort::WriteError:
         // The line went away: close at once (Qt would report it again and again);
-        // the next command opens it anew.
-        if (port_.isOpen()) {
-            PortClosing();
-            port_.close();
-            lamps_->SetConnected(false);
-        }
+        // the retry opens it anew.
+        LineLost();
         return;
     default:
         return;
@@ -100,20 +148,8 @@ QStringList TSerialLinkWindow::LogLines() const { return log_->Lines(); }
 
 void TSerialLinkWindow::ShowPlaced()
 {
-    const int screenHeight = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 1024;
-    setGeometry(left_, screenHeight - 401, 250, 400);
+    setGeometry(InfoWindowGeometry(left_, QSize(250, 400)));
     show();
-}
-
-void TSerialLinkWindow::Toggle(QWidget* keepFocus)
-{
-    if (isVisible()) {
-        hide();
-        return;
-    }
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    ShowPlaced();
-    if (keepFocus) keepFocus->activateWindow();
 }
 
 void TSerialLinkWindow::keyPressEvent(QKeyEvent* e)

@@ -4,6 +4,7 @@
 #include "SerialSettings.h"
 
 #include <QSerialPort>
+#include <QTimer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -22,19 +23,30 @@ public:
     TSerialLinkWindow(const QString& section, const QString& caption, const QString& defaultBaud, int left, char hideKey,
                       QWidget* parent);
 
+    // Opens the line; from the first call on, a line that is closed (not there yet,
+    // unplugged, read error) is tried again every second until it opens.
     bool OpenPort(bool evenWhenEnding = false);
     bool ClosePort();
     bool IsOpen() const { return port_.isOpen(); }
+    // The line was asked for and is open.
+    bool Connected() const { return port_.isOpen(); }
+    static constexpr int kReconnectMs = 1000;
     void LogLine(const QString& line);
     QStringList LogLines() const;
     void ShowPlaced();
-    void Toggle(QWidget* keepFocus);
     const TSerialSettings& PortSettings() const { return settings_; }
+
+signals:
+    void connectionChanged(bool connected);
 
 protected:
     virtual void HandleLine(const QByteArray& line) = 0;
     virtual void PortOpened() {}
     virtual void PortClosing() {}
+    // The retry opened the line again after it had been lost.
+    virtual void Reconnected() {}
+    // The line went away while open (the peer closed, a read or write error).
+    void LineLost();
     void keyPressEvent(QKeyEvent* e) override;
     QVBoxLayout* layout_ = nullptr;
     QSerialPort port_;
@@ -43,8 +55,13 @@ protected:
 private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
+    void retry();
+    void reportOnce(const QString& text);
 
     TSerialSettings settings_;
+    QTimer reconnect_;
+    bool wanted_ = false;           // OpenPort was called: keep the line open
+    QStringList reported_;          // reasons already told to the operator
     TLineLog* log_ = nullptr;
     QByteArray RxBuffer;
     int left_;

@@ -1,11 +1,13 @@
 #include "SerialSettings.h"
 
 #include "Config.h"
+#include "Translate.h"
 
 namespace orvex {
 
 void TSerialSettings::Load(const QString& section)
 {
+    const TSerialSettings defaults = *this;  // the window's own defaults
     Port = IniReadString(section, QStringLiteral("Port"), Port);
     BaudRate = IniReadString(section, QStringLiteral("BaudRate"), BaudRate);
     if (BaudRate == QLatin1String("Custom")) CustomBaudRate = IniReadInteger(section, QStringLiteral("CustomBaudRate"), CustomBaudRate);
@@ -13,6 +15,31 @@ void TSerialSettings::Load(const QString& section)
     DataBits = IniReadString(section, QStringLiteral("DataBits"), DataBits);
     Parity = IniReadString(section, QStringLiteral("Parity"), Parity);
     FlowControl = IniReadString(section, QStringLiteral("FlowControl"), FlowControl);
+    Check(section, defaults);
+}
+
+void TSerialSettings::Check(const QString& section, const TSerialSettings& defaults)
+{
+    auto check = [&](const char* key, QString& value, const QString& def, std::initializer_list<const char*> words) {
+        for (const char* w : words)
+            if (value == QLatin1String(w)) return;
+        Problems << TranslateText(QStringLiteral("Ungültige Einstellung ")) + section + u'/' + QLatin1String(key) + u'=' +
+                        value + QStringLiteral(", ") + TranslateText(QStringLiteral("verwendet wird ")) + def;
+        value = def;
+    };
+    check("BaudRate", BaudRate, defaults.BaudRate,
+          {"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600", "115200",
+           "128000", "256000", "Custom"});
+    check("StopBits", StopBits, defaults.StopBits, {"1", "1.5", "2"});
+    check("DataBits", DataBits, defaults.DataBits, {"5", "6", "7", "8"});
+    check("Parity", Parity, defaults.Parity, {"None", "Odd", "Even", "Mark", "Space"});
+    check("FlowControl", FlowControl, defaults.FlowControl, {"Hardware", "Software", "None", "Custom"});
+    if (BaudRate == QLatin1String("Custom") && CustomBaudRate <= 0) {
+        Problems << TranslateText(QStringLiteral("Ungültige Einstellung ")) + section + QStringLiteral("/CustomBaudRate=") +
+                        QString::number(CustomBaudRate) + QStringLiteral(", ") + TranslateText(QStringLiteral("verwendet wird ")) +
+                        QStringLiteral("9600");
+        CustomBaudRate = 9600;
+    }
 }
 
 int TSerialSettings::Baud() const

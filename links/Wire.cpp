@@ -1,5 +1,7 @@
 #include "Wire.h"
 
+#include <algorithm>
+
 namespace orvex {
 
 QList<QByteArray> TakeLines(QByteArray& buffer)
@@ -59,9 +61,11 @@ ParsedReply ParseReplyLine(const QByteArray& line)
         else if (c == 'F') {
             r.state = ParsedReply::State::Error;
             r.errorDigit = 0;
+            r.errorCode = "ZF";
         } else if (c == 'E') {
             r.state = ParsedReply::State::Error;
             const char d = z + 2 < line.size() ? line[z + 2] : '\0';
+            r.errorCode = d >= '0' && d <= '9' ? QByteArray("ZE") + d : QByteArray("ZE");
             if (d >= '0' && d <= '9') r.errorDigit = d - '0';
             else {
                 // No digit: an error all the same, answered like "ZF".
@@ -70,7 +74,7 @@ ParsedReply ParseReplyLine(const QByteArray& line)
             }
         }
     }
-    auto field = [&](const char* code, int& out) {
+    auto field = [&](const char* code, std::optional<int>& out) {
         if (const qsizetype p = line.indexOf(code); p >= 0) out = LeadingNumber(line.mid(p + 2, 3));
     };
     field("VR", r.vr);
@@ -101,8 +105,13 @@ PanelEvent ParsePanelLine(const QByteArray& line)
         rest.remove(0, 1);
     }
     bool ok = false;
-    const int value = rest.toInt(&ok, 10);
-    e.count = ok ? value * e.sign : e.sign;
+    long long value = rest.toLongLong(&ok, 10);
+    // Digits too many for any integer are a count beyond the limit as well.
+    if (!ok && !rest.isEmpty() && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        ok = true;
+        value = kMaxPanelCount;
+    }
+    e.count = ok ? int(std::clamp<long long>(value, 0, kMaxPanelCount)) * e.sign : e.sign;
     return e;
 }
 

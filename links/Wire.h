@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvex {
 
 // Cuts complete lines (ended by CR LF or LF CR) from the front of the buffer. With both
@@ -23,12 +25,16 @@ struct ParsedReply {
     State state = State::None;
     int errorDigit = -1;      // 0..9 for "ZE" digit and "ZF"
     bool errorUnknown = false; // "ZE" without a digit: treated like "ZF"
-    int vr = -1, ir = -1, rr = -1, br = -1, setpoint = -1;  // -1: not in the line
-    bool changedSettings() const { return vr >= 0 || ir >= 0 || rr >= 0 || br >= 0 || setpoint >= 0; }
+    QByteArray errorCode;      // the code as received: "ZE3", "ZF", "ZE"
+    // Empty where the code is not in the line; a reported number may be negative.
+    std::optional<int> vr, ir, rr, br, setpoint;
+    bool changedSettings() const { return vr || ir || rr || br || setpoint; }
 };
 ParsedReply ParseReplyLine(const QByteArray& line);
 
-// One line of the operator panel.
+// One line of the operator panel. A count beyond this is taken as this many steps, so
+// that no product with it can overflow and turn the direction round.
+constexpr int kMaxPanelCount = 1000;
 struct PanelEvent {
     enum class Kind { None, Select, Turn };
     Kind kind = Kind::None;

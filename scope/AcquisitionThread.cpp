@@ -125,6 +125,7 @@ void THS3Thread::Execute()
                 WaitUs(poll);
                 if ((tw - t0) / TicksPerMs > 30000) {
                     host_.SendCommand("X");
+                    host_.NoDataSwitchOff();
                     lib_.ScpStop(h);
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
@@ -184,13 +185,22 @@ void THS3Thread::takeRecord(std::int64_t& t0, int& dump)
     const int s = ring.BeginWrite(ring.LastSlot.load());
     const int j = Evaluate(s, fI, fU);
     ring.EndWrite(s);
-    if (m_.MessungAktiv) {
+    if (j != kUnusable && m_.MessungAktiv) {
         shared_.KennpunktIndex.store(j);
         ring.Publish(s);
     }
     const int d = settings_.Delayafterscan;
     if (d >= 1000) std::this_thread::sleep_for(std::chrono::milliseconds(d / 1000));
     else if (d >= 50) WaitUs(d);
+}
+
+// As for a limit trip: no further record until the next start, the output off.
+void THS3Thread::switchOff()
+{
+    m_.GrenzwertAusgeloest = true;
+    host_.SendCommand("X");
+    if (lib_.ScpIsRunning(scope_.ScopeHandle)) lib_.ScpStop(scope_.ScopeHandle);
+    if (m_.AutostartModus) host_.SendCommand("S0");
 }
 
 int THS3Thread::Evaluate(int s, double fI, double fU)
@@ -205,27 +215,34 @@ int THS3Thread::Evaluate(int s, double fI, double fU)
     in.fU = fU;
     in.OffsetCh1 = scope_.Offset_Ch1;
     in.OffsetCh2 = scope_.Offset_Ch2;
-    in.MAxMethode = settings_.MAxMethode;
+    in.MAxMethode = m_.MAxMethode;
     in.BereichI = m_.StromBereichWert;
     in.BereichU = m_.SpannungsBereichWert;
     in.EinheitI = m_.StromEinheit.get();
     in.EinheitU = m_.SpannungsEinheit.get();
-    EvaluateRecord(in, R);
+    if (!EvaluateRecord(in, R)) {
+        // A sample that is not a number is a scope fault: the record says nothing about
+        // the object, and no limit could be checked on it.
+        if (!invalidLogged_) host_.LogLine("Ungültige Messwerte");
+        invalidLogged_ = true;
+        if (m_.MessungAktiv) {
+            switchOff();
+            host_.InvalidSamples();
+        }
+        return kUnusable;
+    }
 
     // Limit check at K, strictly above the positive limits, only while measuring.
     const int K = R.KIndex;
     if ((R.U[K] > m_.SpannungsGrenze || R.I[K] > m_.StromGrenze) && m_.MessungAktiv) {
-        m_.GrenzwertAusgeloest = true;
-        host_.SendCommand("X");
-        if (lib_.ScpIsRunning(scope_.ScopeHandle)) lib_.ScpStop(scope_.ScopeHandle);
-        if (m_.AutostartModus) host_.SendCommand("S0");
+        switchOff();
         host_.ShowLimitError();
         host_.LogLine("Grenzwertüberschreitung K=" + std::to_string(K) + " X=" +
                       FormatFixed(R.U[K], 4, settings_.DecimalMark) + " y=" + FormatFixed(R.I[K], 4, settings_.DecimalMark));
     }
 
     const int j = shared_.KennpunktIndex.load();
-    if (!settings_.KennlinieAnzeigen) return j;
+    if (!m_.KennlinieAnzeigen) return j;
     return shared_.Kennpunkte.Add(j, R.U[K], R.I[K], m_.Sollwert, in.EinheitU, in.EinheitI);
 }
 

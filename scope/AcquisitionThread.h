@@ -21,6 +21,9 @@ public:
     virtual void SendCommand(const std::string& command) = 0;
     virtual void ShowLimitError() = 0;  // "Grenzwerteüberschreitung"
     virtual void LogLine(const std::string& line) = 0;  // the scope info window
+    // The instrument was switched off: no block for 30 s; a block of non-finite samples.
+    virtual void NoDataSwitchOff() {}
+    virtual void InvalidSamples() {}
 };
 
 struct TAcquisitionSettings {
@@ -28,10 +31,8 @@ struct TAcquisitionSettings {
     int ScanAffinity = 3;
     int Delayafterscan = 100;
     bool DebugModus = false;
-    int MAxMethode = 2;
-    bool KennlinieAnzeigen = true;
     char DecimalMark = ',';
-    std::string DumpFolder = "temp";  // under the working directory
+    std::string DumpFolder = "temp";  // the program's temporary folder
 };
 
 // Fixed-point text with the configured decimal mark.
@@ -52,7 +53,9 @@ public:
     void WaitFor();    // joins
 
     // One evaluation of the block in RawU/RawI into slot s (limit check and store
-    // included); returns the characteristic-point index. Public for tests.
+    // included); returns the characteristic-point index, or -2 for a block that is not
+    // usable (the instrument is then switched off). Public for tests.
+    static constexpr int kUnusable = -2;
     int Evaluate(int s, double fI, double fU);
     std::vector<float> RawU = std::vector<float>(kMaxSamples + 1);
     std::vector<float> RawI = std::vector<float>(kMaxSamples + 1);
@@ -62,6 +65,7 @@ private:
     void WaitUs(int microseconds);
     void takeRecord(std::int64_t& t0, int& dump);
     void applyPriority();
+    void switchOff();
 
     const TLibTiePie& lib_;
     TScopeState& scope_;
@@ -72,6 +76,7 @@ private:
     std::thread thread_;
     std::atomic<bool> terminated_{false};
     bool dumping_ = false;  // thread only
+    bool invalidLogged_ = false;  // thread only: "Ungültige Messwerte" once per run
     int timerFd_ = -1;
     int cancelFd_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "AdcWindow.h"
 
+#include "InfoPlacement.h"
 #include "LineLog.h"
 
 #include <QGuiApplication>
@@ -32,8 +33,7 @@ QStringList TFoADC::Lines() const { return Memo1->Lines(); }
 
 void TFoADC::ShowPlaced()
 {
-    const int screenHeight = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 1024;
-    setGeometry(50, screenHeight - 401, 400, 400);
+    setGeometry(InfoWindowGeometry(50, QSize(400, 400)));
     show();
 }
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__)
 #include <immintrin.h>
-#define ORVEX_HAVE_AVX512_PATH 1
+#define ORVEX_HAVE_VECTOR_PATHS 1
 #endif
 
 namespace orvex {
@@ -30,16 +31,27 @@ namespace {
 #define ORVEX_CLONES [[gnu::target_clones("avx512f", "avx2", "default")]]
 #endif
 
-// One pass without branches over the block: scaling, time axis, step lengths and the
-// extremes, so that the compiler vectorises it (square roots too, without errno);
-// built for AVX2 and AVX-512 as well where the processor has them.
+// A float is a number unless its exponent bits are all set. Tested on the bits, as
+// integers: no compiler setting may assume the samples finite.
+ORVEX_CLONES bool allFinite(const float* v, int N)
+{
+    std::uint32_t bad = 0;
+    for (int i = 0; i < N; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, v + i, sizeof bits);
+        bad |= std::uint32_t((bits & 0x7F800000u) == 0x7F800000u);
+    }
+    return bad == 0;
+}
+
 struct Extremes {
     double smax, umax, umin, imax, imin;
-    int iU = -1, iI = -1;  // first indices of the maxima, where the pass found them
+    int iU = 0, iI = 0;  // first indices of the maxima
 };
 
 // Sample i: scaled values and the step from sample i-1 (scaled again, so that no
-// pass depends on another), folded into the extremes.
+// pass depends on another), folded into the extremes. The plain path, and the tail
+// of the vector paths; the arithmetic is the reference's, operation for operation.
 inline void scalarStep(int i, const float* rawU, const float* rawI, double oU, double oI, double fU, double fI,
                        double* U, double* I, double* S, Extremes& e)
 {
@@ -49,11 +61,29 @@ inline void scalarStep(int i, const float* rawU, const float* rawI, double oU, d
     U[i] = u;
     I[i] = c;
     S[i] = step;
-    e.smax = step > e.smax ? step : e.smax;
-    e.umax = u > e.umax ? u : e.umax;
-    e.umin = u < e.umin ? u : e.umin;
-    e.imax = c > e.imax ? c : e.imax;
-    e.imin = c < e.imin ? c : e.imin;
+    if (step > e.smax) e.smax = step;
+    if (u > e.umax) e.umax = u, e.iU = i;
+    if (u < e.umin) e.umin = u;
+    if (c > e.imax) e.imax = c, e.iI = i;
+    if (c < e.imin) e.imin = c;
+}
+
+Extremes firstSample(const float* rawU, const float* rawI, double oU, double oI, double fU, double fI, double* U,
+                     double* I, double* S)
+{
+    const double u0 = (oU + double(rawU[0])) * fU, i0 = (oI + double(rawI[0])) * fI;
+    U[0] = u0;
+    I[0] = i0;
+    S[0] = 0;
+    return Extremes{0, u0, u0, i0, i0};
+}
+
+Extremes scaleStepAndExtremes(const float* rawU, const float* rawI, int N, double oU, double oI, double fU, double fI,
+                              double* U, double* I, double* S)
+{
+    Extremes e = firstSample(rawU, rawI, oU, oI, fU, fI, U, I, S);
+    for (int i = 1; i < N; ++i) scalarStep(i, rawU, rawI, oU, oI, fU, fI, U, I, S, e);
+    return e;
 }
 
 ORVEX_CLONES void timeAxis(double dt, int from, int N, double* T)
@@ -61,34 +91,84 @@ ORVEX_CLONES void timeAxis(double dt, int from, int N, double* T)
     for (int i = from; i < N; ++i) T[i] = i * dt;
 }
 
-ORVEX_CLONES Extremes scaleStepAndExtremes(const float* rawU, const float* rawI, int N, double oU, double oI,
-                                           double fU, double fI, double* U, double* I, double* S)
+#ifdef ORVEX_HAVE_VECTOR_PATHS
+// Among lanes holding the maximum m, the smallest index is the first sample reaching it.
+template <int L>
+int firstLane(const double (&v)[L], const long long (&idx)[L], double m)
 {
-    const double u0 = (oU + double(rawU[0])) * fU, i0 = (oI + double(rawI[0])) * fI;
-    U[0] = u0;
-    I[0] = i0;
-    S[0] = 0;
-    Extremes e{0, u0, u0, i0, i0};
-    for (int i = 1; i < N; ++i) scalarStep(i, rawU, rawI, oU, oI, fU, fI, U, I, S, e);
+    long long best = INT64_MAX;
+    for (int k = 0; k < L; ++k)
+        if (v[k] == m && idx[k] < best) best = idx[k];
+    return int(best);
+}
+
+// The same pass four samples at a time: the exact square root, lane by lane the
+// first index of each maximum (strictly greater replaces).
+[[gnu::target("avx2")]] Extremes scaleStepAndExtremes256(const float* rawU, const float* rawI, int N, double oU,
+                                                         double oI, double fU, double fI, double* U, double* I,
+                                                         double* S)
+{
+    Extremes e = firstSample(rawU, rawI, oU, oI, fU, fI, U, I, S);
+    const __m256d vou = _mm256_set1_pd(oU), voi = _mm256_set1_pd(oI), vfu = _mm256_set1_pd(fU), vfi = _mm256_set1_pd(fI);
+    __m256d smax = _mm256_setzero_pd(), umax = _mm256_set1_pd(e.umax), umin = umax, imax = _mm256_set1_pd(e.imax),
+            imin = imax;
+    __m256i uidx = _mm256_setzero_si256(), iidx = _mm256_setzero_si256();
+    __m256i idx = _mm256_set_epi64x(4, 3, 2, 1);
+    const __m256i four = _mm256_set1_epi64x(4);
+    int i = 1;
+    for (; i + 4 <= N; i += 4, idx = _mm256_add_epi64(idx, four)) {
+        const __m256d u = _mm256_mul_pd(_mm256_add_pd(vou, _mm256_cvtps_pd(_mm_loadu_ps(rawU + i))), vfu);
+        const __m256d c = _mm256_mul_pd(_mm256_add_pd(voi, _mm256_cvtps_pd(_mm_loadu_ps(rawI + i))), vfi);
+        const __m256d up = _mm256_mul_pd(_mm256_add_pd(vou, _mm256_cvtps_pd(_mm_loadu_ps(rawU + i - 1))), vfu);
+        const __m256d cp = _mm256_mul_pd(_mm256_add_pd(voi, _mm256_cvtps_pd(_mm_loadu_ps(rawI + i - 1))), vfi);
+        const __m256d du = _mm256_sub_pd(u, up), di = _mm256_sub_pd(c, cp);
+        const __m256d step = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(du, du), _mm256_mul_pd(di, di)));
+        _mm256_storeu_pd(U + i, u);
+        _mm256_storeu_pd(I + i, c);
+        _mm256_storeu_pd(S + i, step);
+        smax = _mm256_max_pd(step, smax);
+        const __m256d ug = _mm256_cmp_pd(u, umax, _CMP_GT_OQ);
+        umax = _mm256_blendv_pd(umax, u, ug);
+        uidx = _mm256_blendv_epi8(uidx, idx, _mm256_castpd_si256(ug));
+        umin = _mm256_min_pd(u, umin);
+        const __m256d ig = _mm256_cmp_pd(c, imax, _CMP_GT_OQ);
+        imax = _mm256_blendv_pd(imax, c, ig);
+        iidx = _mm256_blendv_epi8(iidx, idx, _mm256_castpd_si256(ig));
+        imin = _mm256_min_pd(c, imin);
+    }
+    double vs[4], vu[4], vun[4], vi[4], vin[4];
+    long long ui[4], ii[4];
+    _mm256_storeu_pd(vs, smax);
+    _mm256_storeu_pd(vu, umax);
+    _mm256_storeu_pd(vun, umin);
+    _mm256_storeu_pd(vi, imax);
+    _mm256_storeu_pd(vin, imin);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ui), uidx);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ii), iidx);
+    for (int k = 0; k < 4; ++k) {
+        e.smax = std::max(e.smax, vs[k]);
+        e.umax = std::max(e.umax, vu[k]);
+        e.umin = std::min(e.umin, vun[k]);
+        e.imax = std::max(e.imax, vi[k]);
+        e.imin = std::min(e.imin, vin[k]);
+    }
+    e.iU = firstLane(vu, ui, e.umax);
+    e.iI = firstLane(vi, ii, e.imax);
+    for (; i < N; ++i) scalarStep(i, rawU, rawI, oU, oI, fU, fI, U, I, S, e);
     return e;
 }
 
-#ifdef ORVEX_HAVE_AVX512_PATH
-// The same pass eight samples at a time. The square root is the reciprocal square
-// root estimate refined by two Newton steps (about 1 ulp): the divider-bound exact
-// square root would dominate the whole evaluation.
+// Eight samples at a time. The square root is the reciprocal square root estimate
+// refined by two Newton steps (about 1 ulp): the divider-bound exact square root would
+// dominate the whole evaluation. A step of exactly 0 stays exactly 0.
 [[gnu::target("avx512f")]] Extremes scaleStepAndExtremes512(const float* rawU, const float* rawI, int N, double oU,
                                                            double oI, double fU, double fI, double* U, double* I,
                                                            double* S)
 {
-    const double u0 = (oU + double(rawU[0])) * fU, i0 = (oI + double(rawI[0])) * fI;
-    U[0] = u0;
-    I[0] = i0;
-    S[0] = 0;
+    Extremes e = firstSample(rawU, rawI, oU, oI, fU, fI, U, I, S);
     const __m512d vou = _mm512_set1_pd(oU), voi = _mm512_set1_pd(oI), vfu = _mm512_set1_pd(fU), vfi = _mm512_set1_pd(fI);
     const __m512d half = _mm512_set1_pd(0.5), threeHalves = _mm512_set1_pd(1.5), zero = _mm512_setzero_pd();
-    __m512d smax = zero, umax = _mm512_set1_pd(u0), umin = umax, imax = _mm512_set1_pd(i0), imin = imax;
-    // Per lane the index of its first maximum: strictly greater replaces.
+    __m512d smax = zero, umax = _mm512_set1_pd(e.umax), umin = umax, imax = _mm512_set1_pd(e.imax), imin = imax;
     __m512i uidx = _mm512_setzero_si512(), iidx = _mm512_setzero_si512();
     __m512i idx = _mm512_add_epi64(_mm512_set1_epi64(1), _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
     const __m512i eight = _mm512_set1_epi64(8);
@@ -99,61 +179,72 @@ ORVEX_CLONES Extremes scaleStepAndExtremes(const float* rawU, const float* rawI,
         const __m512d up = _mm512_mul_pd(_mm512_add_pd(vou, _mm512_cvtps_pd(_mm256_loadu_ps(rawU + i - 1))), vfu);
         const __m512d cp = _mm512_mul_pd(_mm512_add_pd(voi, _mm512_cvtps_pd(_mm256_loadu_ps(rawI + i - 1))), vfi);
         const __m512d du = _mm512_sub_pd(u, up), di = _mm512_sub_pd(c, cp);
-        const __m512d d2 = _mm512_fmadd_pd(du, du, _mm512_mul_pd(di, di));
+        // Two roundings, as the reference: a fused multiply-add would differ from it.
+        const __m512d d2 = _mm512_add_pd(_mm512_mul_pd(du, du), _mm512_mul_pd(di, di));
         __m512d r = _mm512_rsqrt14_pd(d2);
         const __m512d hd = _mm512_mul_pd(half, d2);
-        r = _mm512_mul_pd(r, _mm512_fnmadd_pd(hd, _mm512_mul_pd(r, r), threeHalves));
-        r = _mm512_mul_pd(r, _mm512_fnmadd_pd(hd, _mm512_mul_pd(r, r), threeHalves));
+        r = _mm512_mul_pd(r, _mm512_sub_pd(threeHalves, _mm512_mul_pd(hd, _mm512_mul_pd(r, r))));
+        r = _mm512_mul_pd(r, _mm512_sub_pd(threeHalves, _mm512_mul_pd(hd, _mm512_mul_pd(r, r))));
         const __mmask8 nonzero = _mm512_cmp_pd_mask(d2, zero, _CMP_GT_OQ);
         const __m512d step = _mm512_maskz_mul_pd(nonzero, d2, r);
         _mm512_storeu_pd(U + i, u);
         _mm512_storeu_pd(I + i, c);
         _mm512_storeu_pd(S + i, step);
-        smax = _mm512_max_pd(smax, step);
+        smax = _mm512_max_pd(step, smax);
         const __mmask8 ug = _mm512_cmp_pd_mask(u, umax, _CMP_GT_OQ);
         umax = _mm512_mask_mov_pd(umax, ug, u);
         uidx = _mm512_mask_mov_epi64(uidx, ug, idx);
-        umin = _mm512_min_pd(umin, u);
+        umin = _mm512_min_pd(u, umin);
         const __mmask8 ig = _mm512_cmp_pd_mask(c, imax, _CMP_GT_OQ);
         imax = _mm512_mask_mov_pd(imax, ig, c);
         iidx = _mm512_mask_mov_epi64(iidx, ig, idx);
-        imin = _mm512_min_pd(imin, c);
+        imin = _mm512_min_pd(c, imin);
     }
-    Extremes e{_mm512_reduce_max_pd(smax), _mm512_reduce_max_pd(umax), _mm512_reduce_min_pd(umin),
-               _mm512_reduce_max_pd(imax), _mm512_reduce_min_pd(imin)};
-    // Among the lanes holding the maximum, the smallest index is the first sample.
-    const __m512i big = _mm512_set1_epi64(INT64_MAX);
-    e.iU = int(_mm512_reduce_min_epi64(_mm512_mask_mov_epi64(big, _mm512_cmp_pd_mask(umax, _mm512_set1_pd(e.umax), _CMP_EQ_OQ), uidx)));
-    e.iI = int(_mm512_reduce_min_epi64(_mm512_mask_mov_epi64(big, _mm512_cmp_pd_mask(imax, _mm512_set1_pd(e.imax), _CMP_EQ_OQ), iidx)));
-    for (; i < N; ++i) {
-        const double u0max = e.umax, i0max = e.imax;
-        scalarStep(i, rawU, rawI, oU, oI, fU, fI, U, I, S, e);
-        if (e.umax > u0max) e.iU = i;
-        if (e.imax > i0max) e.iI = i;
+    double vs[8], vu[8], vun[8], vi[8], vin[8];
+    long long ui[8], ii[8];
+    _mm512_storeu_pd(vs, smax);
+    _mm512_storeu_pd(vu, umax);
+    _mm512_storeu_pd(vun, umin);
+    _mm512_storeu_pd(vi, imax);
+    _mm512_storeu_pd(vin, imin);
+    _mm512_storeu_si512(ui, uidx);
+    _mm512_storeu_si512(ii, iidx);
+    for (int k = 0; k < 8; ++k) {
+        e.smax = std::max(e.smax, vs[k]);
+        e.umax = std::max(e.umax, vu[k]);
+        e.umin = std::min(e.umin, vun[k]);
+        e.imax = std::max(e.imax, vi[k]);
+        e.imin = std::min(e.imin, vin[k]);
     }
+    e.iU = firstLane(vu, ui, e.umax);
+    e.iI = firstLane(vi, ii, e.imax);
+    for (; i < N; ++i) scalarStep(i, rawU, rawI, oU, oI, fU, fI, U, I, S, e);
     return e;
 }
 #endif
 
-// The first index holding the value: blocks are tested as a whole first.
-ORVEX_CLONES int firstIndexOf(const double* v, int N, double value)
+using Pass = Extremes (*)(const float*, const float*, int, double, double, double, double, double*, double*, double*);
+
+Pass choosePass()
 {
-    constexpr int kBlock = 64;
-    int b = 0;
-    for (; b + kBlock <= N; b += kBlock) {
-        bool hit = false;
-        for (int k = 0; k < kBlock; ++k) hit |= v[b + k] == value;
-        if (hit) break;
-    }
-    for (int k = b; k < N; ++k)
-        if (v[k] == value) return k;
-    return N;
+#ifdef ORVEX_HAVE_VECTOR_PATHS
+    if (__builtin_cpu_supports("avx512f")) return scaleStepAndExtremes512;
+    if (__builtin_cpu_supports("avx2")) return scaleStepAndExtremes256;
+#endif
+    return scaleStepAndExtremes;
 }
 
 }  // namespace
 
-void EvaluateRecord(const TEvalInputs& in, TSample& R)
+bool SamplesUsable(const TEvalInputs& in)
 {
+    const int N = std::max(in.N, 0);
+    return std::isfinite(in.fU) && std::isfinite(in.fI) && allFinite(in.rawU, N) && allFinite(in.rawI, N);
+}
+
+bool EvaluateRecord(const TEvalInputs& in, TSample& R)
+{
+    if (!SamplesUsable(in)) return false;
     SetRecordHeader(in, R);
     const int N = in.N;
     const double dt = 1000.0 / R.Samplefreq;
@@ -163,24 +254,14 @@ void EvaluateRecord(const TEvalInputs& in, TSample& R)
         R.TFrequency = R.Samplefreq;
         R.TValid = N;
     }
-#ifdef ORVEX_HAVE_AVX512_PATH
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    const Extremes e = avx512 ? scaleStepAndExtremes512(in.rawU, in.rawI, N, double(in.OffsetCh2), double(in.OffsetCh1),
-                                                        in.fU, in.fI, R.U.data(), R.I.data(), R.Schritt.data())
-                              : scaleStepAndExtremes(in.rawU, in.rawI, N, double(in.OffsetCh2), double(in.OffsetCh1),
-                                                     in.fU, in.fI, R.U.data(), R.I.data(), R.Schritt.data());
-#else
-    const Extremes e = scaleStepAndExtremes(in.rawU, in.rawI, N, double(in.OffsetCh2), double(in.OffsetCh1), in.fU,
-                                            in.fI, R.U.data(), R.I.data(), R.Schritt.data());
-#endif
+    static const Pass pass = choosePass();
+    const Extremes e = pass(in.rawU, in.rawI, N, double(in.OffsetCh2), double(in.OffsetCh1), in.fU, in.fI, R.U.data(),
+                            R.I.data(), R.Schritt.data());
     R.MaxSchritt = e.smax;
     R.UMax = e.umax;
     R.UMin = e.umin;
     R.IMax = e.imax;
     R.IMin = e.imin;
-    // The largest value counts at the first sample that reaches it.
-    const int iU = e.iU >= 0 ? e.iU : firstIndexOf(R.U.data(), N, e.umax);
-    const int iI = e.iI >= 0 ? e.iI : firstIndexOf(R.I.data(), N, e.imax);
     int iR = 0;
     if (in.MAxMethode < 2) {
         long long best = 0;
@@ -189,7 +270,17 @@ void EvaluateRecord(const TEvalInputs& in, TSample& R)
             if (r > best) best = r, iR = i;
         }
     }
-    R.KIndex = ChooseK(in.MAxMethode, iU, iI, iR, R.T[iI]);
+    R.KIndex = ChooseK(in.MAxMethode, e.iU, e.iI, iR, R.T[e.iI]);
+    return true;
+}
+
+const char* EvaluationPath()
+{
+#ifdef ORVEX_HAVE_VECTOR_PATHS
+    if (__builtin_cpu_supports("avx512f")) return "avx512f";
+    if (__builtin_cpu_supports("avx2")) return "avx2";
+#endif
+    return "baseline";
 }
 
 }  // namespace orvex

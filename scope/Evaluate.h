@@ -32,8 +32,14 @@ inline void SetRecordHeader(const TEvalInputs& in, TSample& R)
     R.DauerMs = in.N * (1000.0 / in.Samplefreq);
 }
 
-// Fills the record from the block (steps 1 to 5 of the evaluation).
-void EvaluateRecord(const TEvalInputs& in, TSample& R);
+// Every sample of both channels and both scale factors are finite numbers. A block
+// that is not counts as a scope fault and is never evaluated.
+bool SamplesUsable(const TEvalInputs& in);
+// Fills the record from the block (steps 1 to 5 of the evaluation); false, with the
+// record untouched, for a block that is not usable.
+bool EvaluateRecord(const TEvalInputs& in, TSample& R);
+// The processor path the evaluation takes here: "avx512f", "avx2" or "baseline".
+const char* EvaluationPath();
 
 // K by the method: 0 voltage maximum unless the current maximum lies strictly between
 // 4 and 8 ms (then the radius candidate), 1 radius candidate, 3 current maximum,

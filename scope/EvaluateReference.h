@@ -7,8 +7,11 @@
 
 namespace orvex {
 
-inline void EvaluateRecordReference(const TEvalInputs& in, TSample& R)
+inline bool EvaluateRecordReference(const TEvalInputs& in, TSample& R)
 {
+    if (!std::isfinite(in.fU) || !std::isfinite(in.fI)) return false;
+    for (int i = 0; i < in.N; ++i)
+        if (!std::isfinite(in.rawU[i]) || !std::isfinite(in.rawI[i])) return false;
     SetRecordHeader(in, R);
     const int N = in.N;
     R.I[0] = (double(in.OffsetCh1) + double(in.rawI[0])) * in.fI;
@@ -39,6 +42,7 @@ inline void EvaluateRecordReference(const TEvalInputs& in, TSample& R)
         if (R.U[i] < R.UMin) R.UMin = R.U[i];
     }
     R.KIndex = ChooseK(in.MAxMethode, iU, iI, iR, R.T[iI]);
+    return true;
 }
 
 }  // namespace orvex

@@ -41,6 +41,10 @@ struct TMeasurementState {
     std::atomic<double> StromGrenze{0};
     std::atomic<double> SpannungsGrenze{0};
     std::atomic<double> Sollwert{0};
+    // Options the acquisition thread reads at every record, so that a change by the
+    // setup dialog or the "&Kennlinie" box takes effect at the next record.
+    std::atomic<int> MAxMethode{2};
+    std::atomic<bool> KennlinieAnzeigen{true};
     // Setting values the ramp reads: the setpoint last reported and the step width.
     std::atomic<int> SollwertManuell{0};
     std::atomic<int> Schrittweite{0};

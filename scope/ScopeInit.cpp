@@ -107,9 +107,14 @@ bool InitScope(TFoADC* info, bool debugModus)
     log(QStringLiteral("Transientenrecorder nicht bereit"));
     log(QStringLiteral("Programm wird beendet."));
     log(QStringLiteral("Messgerät aus- und einschalten."));
-    ShowProgramEnd();
-    DelayMs(5000);
-    ProgramEndRequested = true;
+    {
+        // The operator reads the lines and the notice for five seconds; the end
+        // sequence (which closes every window) starts after the pause.
+        TProgramEndHold hold;
+        ShowProgramEnd();
+        DelayMs(5000);
+        ProgramEndRequested = true;
+    }
     return false;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
-// How the acquisition thread reaches the instrument, the message window and the
-// scope info window; each call is safe from that thread.
+// How the acquisition thread reaches the instrument, the message window, the scope
+// info window and the main window's standing state; each call is safe from that thread.
 #include "AcquisitionThread.h"
+
+#include <QString>
+
+#include <functional>
 
 namespace orvex {
 
@@ -10,14 +14,23 @@ class TFoADC;
 
 class TAcquisitionHost : public IAcquisitionHost {
 public:
-    TAcquisitionHost(TFoMessgeraet* instrument, TFoADC* info) : instrument_(instrument), info_(info) {}
+    // `standing` shows a state in the main window until the next start; it is called on
+    // the main thread.
+    TAcquisitionHost(TFoMessgeraet* instrument, TFoADC* info, std::function<void(const QString&)> standing)
+        : instrument_(instrument), info_(info), standing_(std::move(standing))
+    {
+    }
     void SendCommand(const std::string& command) override;
     void ShowLimitError() override;
     void LogLine(const std::string& line) override;
+    void NoDataSwitchOff() override;
+    void InvalidSamples() override;
 
 private:
+    void standing(const QString& text);
     TFoMessgeraet* instrument_;
     TFoADC* info_;
+    std::function<void(const QString&)> standing_;
 };
 
 }  // namespace orvex

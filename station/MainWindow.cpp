@@ -2,9 +2,9 @@
 
 #include "AcquisitionHost.h"
 #include "AcquisitionThread.h"
-#include "DisplayLoop.h"
-#include "XyChart.h"
 #include "AdcWindow.h"
+#include "DisplayLoop.h"
+#include "InfoPlacement.h"
 #include "InstrumentWindow.h"
 #include "MeasurementState.h"
 #include "MessageWindow.h"
@@ -15,6 +15,9 @@
 #include "Startup.h"
 #include "TextFunctions.h"
 #include "Timing.h"
+#include "TopBar.h"
+#include "Translate.h"
+#include "XyChart.h"
 #include "XytWindow.h"
 
 #include <QApplication>
@@ -48,6 +51,10 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     instance = this;
     TMeasurementState& m = Measurement();
     m.MessungAktiv = false;
+    m.MAxMethode = Options().MAxMethode;
+    m.KennlinieAnzeigen = Options().KennlinieAnzeigen;
+    Scope().ZeitDCms = Options().ZeitDCms;
+    Scope().ZeitACms = Options().ZeitACms;
 
     options_ = LoadWindowOptions(Startup().Datapath);
     setWindowTitle(Startup().ProductInfo);
@@ -62,10 +69,30 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);
     v->setContentsMargins(2, 2, 2, 2);
-    auto* top = new QWidget(central);
-    top->setObjectName(QStringLiteral("TopPanel"));
-    buildTopBar(top);
-    v->addWidget(top);
+    top_ = new TTopBar(central);
+    top_->Testpfad->setText(options_.Testpfad);
+    top_->Testheader->setText(options_.Testheader);
+    top_->LfdNr->setValue(std::clamp(options_.LfdNr, 1, 9999));
+    for (QWidget* w : {static_cast<QWidget*>(top_->Testpfad), static_cast<QWidget*>(top_->Testheader),
+                       static_cast<QWidget*>(top_->LfdNr)})
+        w->installEventFilter(this);
+    for (QLabel* l : {top_->StromMax, top_->SpannungMax}) l->installEventFilter(this);
+    connect(top_->TestpfadButton, &QToolButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Testpfad"), top_->Testpfad->text());
+        if (!d.isEmpty()) top_->Testpfad->setText(d);
+        TakeKeys();
+    });
+    connect(top_->Endebtn, &QPushButton::clicked, this, [] { ShowProgramEnd(); });
+    connect(top_->XYTbtn, &QPushButton::clicked, this, [this] {
+        if (xyt_) xyt_->setVisible(!xyt_->isVisible());
+        TakeKeys();
+    });
+    // The cursor readout and its marker go with the box.
+    connect(top_->CursorCheck, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on) hideReadout();
+        TakeKeys();
+    });
+    v->addWidget(top_);
     auto* body = new QHBoxLayout;
     xyChart = new TXyChart(central);
     xyChart->setMinimumSize(400, 300);
@@ -78,15 +105,21 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     }
     connect(xyChart, &TXyChart::clicked, this, [this] {
         if (!ProgramEndRequested && Options().StoponClick) ToggleDisplay();
+        TakeKeys();
     });
     connect(xyChart, &TXyChart::mouseMoved, this, &TFoOrvex::cursorReadout);
     panel_ = new TSettingsPanel(central);
     body->addWidget(panel_);
     v->addLayout(body, 1);
     setCentralWidget(central);
+    // The companion windows open over the chart, clear of both axes.
+    SetInfoArea([this] {
+        const QRect plot = xyChart->PlotRect();
+        return QRect(xyChart->mapToGlobal(plot.topLeft()), plot.size());
+    });
 
     control_.UpdateSettingsDisplay();
-    CheckKennlinieanzeigen->setChecked(Options().KennlinieAnzeigen);
+    top_->CheckKennlinieanzeigen->setChecked(Options().KennlinieAnzeigen);
     StyleChart();
     // The display loop: the newest published record is drawn as soon as the window is free.
     display_ = new TDisplayLoop([this](int slot) {
@@ -106,11 +139,15 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     connect(&blinkTimer_, &QTimer::timeout, this, &TFoOrvex::blink);
     blinkTimer_.start();
     qApp->installEventFilter(this);
+    // The keys belong to the main window from the start, not to a storage field.
+    top_->setFocus();
+    QApplication::clipboard()->clear();
 }
 
 TFoOrvex::~TFoOrvex()
 {
     if (qApp) qApp->removeEventFilter(this);
+    SetInfoArea(nullptr);
 }
 
 bool TFoOrvex::event(QEvent* e)
@@ -124,70 +161,11 @@ bool TFoOrvex::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
-void TFoOrvex::buildTopBar(QWidget* top)
+void TFoOrvex::resizeEvent(QResizeEvent* e)
 {
-    auto* h = new QHBoxLayout(top);
-    h->setContentsMargins(4, 2, 4, 2);
-    h->addWidget(new QLabel(QStringLiteral("Pfad"), top));
-    Testpfad = new QLineEdit(options_.Testpfad, top);
-    Testpfad->setObjectName(QStringLiteral("Testpfad"));
-    h->addWidget(Testpfad, 2);
-    auto* folder = new QToolButton(top);
-    folder->setText(QStringLiteral("…"));
-    connect(folder, &QToolButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Testpfad"), Testpfad->text());
-        if (!d.isEmpty()) Testpfad->setText(d);
-    });
-    h->addWidget(folder);
-    h->addWidget(new QLabel(QStringLiteral("Name"), top));
-    Testheader = new QLineEdit(options_.Testheader, top);
-    Testheader->setObjectName(QStringLiteral("Testheader"));
-    Testheader->setMaxLength(30);
-    h->addWidget(Testheader, 1);
-    h->addWidget(new QLabel(QStringLiteral("Nr."), top));
-    LfdNr = new QSpinBox(top);
-    LfdNr->setObjectName(QStringLiteral("LfdNr"));
-    LfdNr->setRange(1, 9999);
-    LfdNr->setValue(std::clamp(options_.LfdNr, 1, 9999));
-    h->addWidget(LfdNr);
-    for (QWidget* w : {static_cast<QWidget*>(Testpfad), static_cast<QWidget*>(Testheader), static_cast<QWidget*>(LfdNr)})
-        w->installEventFilter(this);
-
-    CursorCheck = new QCheckBox(QStringLiteral("&Cursor"), top);
-    CheckKennlinieanzeigen = new QCheckBox(QStringLiteral("&Kennlinie"), top);
-    h->addWidget(CursorCheck);
-    h->addWidget(CheckKennlinieanzeigen);
-    StromMax = new QLabel(top);
-    StromMax->setObjectName(QStringLiteral("StromMax"));
-    SpannungMax = new QLabel(top);
-    SpannungMax->setObjectName(QStringLiteral("SpannungMax"));
-    for (QLabel* l : {StromMax, SpannungMax}) {
-        l->setMinimumWidth(110);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setStyleSheet(QStringLiteral("background: black; padding: 2px 6px;"));
-        l->installEventFilter(this);
-        h->addWidget(l);
-    }
-    aktivlabel = new QLabel(top);
-    aktivlabel->setObjectName(QStringLiteral("aktivlabel"));
-    aktivlabel->setFixedSize(20, 20);
-    h->addWidget(aktivlabel);
-    Speichernbtn = new QPushButton(QStringLiteral("Speichern"), top);
-    Speichernbtn->setToolTip(QStringLiteral("[F3]  Messung speichern"));
-    XYTbtn = new QPushButton(QStringLiteral("XYT"), top);
-    XYTbtn->setToolTip(QStringLiteral("[F2]  X-Y-T Darstellung"));
-    Printbtn = new QPushButton(QStringLiteral("Print"), top);
-    Printbtn->setToolTip(QStringLiteral("[F4]  Drucken"));
-    Endebtn = new QPushButton(QStringLiteral("Ende"), top);
-    Endebtn->setToolTip(QStringLiteral("[ ENDE ]  Programm beenden "));
-    connect(Endebtn, &QPushButton::clicked, this, [] { ShowProgramEnd(); });
-    connect(XYTbtn, &QPushButton::clicked, this, [this] {
-        if (xyt_) xyt_->setVisible(!xyt_->isVisible());
-    });
-    for (QPushButton* b : {Speichernbtn, XYTbtn, Printbtn, Endebtn}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        h->addWidget(b);
-    }
+    QMainWindow::resizeEvent(e);
+    top_->Scale(width());
+    panel_->Scale(width());
 }
 
 void TFoOrvex::BindWindows(TFoMessgeraet* instrument, TFoBedienpanel* panel, TFoADC* adc, TFoXYT* xyt)
@@ -200,12 +178,35 @@ void TFoOrvex::BindWindows(TFoMessgeraet* instrument, TFoBedienpanel* panel, TFo
     instrument_->Bind(&settings_, &Measurement(), [this] { control_.UpdateSettingsDisplay(); },
                       [this](const QString& hint) { setTrayHint(hint); });
     panelLink_->Bind(&control_);
+    // The instrument's line: a standing state while it is down, once it was asked for.
+    connect(instrument_, &TFoMessgeraet::connectionChanged, this, [this](bool connected) {
+        top_->SetLinkState(connected ? QString() : TranslateText(QStringLiteral("Messgerät nicht verbunden")));
+    });
+    connect(instrument_, &TFoMessgeraet::instrumentError, this, &TFoOrvex::SetTripState);
+    if (TFoMsg* msg = FoMsg()) connect(msg, &TFoMsg::hidden, this, &TFoOrvex::TakeKeys);
 }
 
 void TFoOrvex::setTrayHint(const QString& hint)
 {
     trayHint_ = hint;
     if (tray_) tray_->setToolTip(hint);
+}
+
+QString TFoOrvex::StateText() const { return top_->StateText(); }
+
+void TFoOrvex::SetTripState(const QString& text) { top_->SetTripState(text); }
+
+void TFoOrvex::TakeKeys()
+{
+    if (ProgramEndRequested) return;
+    // Only from the program's own windows: another application, or a dialog that is
+    // open, keeps its keyboard.
+    QWidget* active = QApplication::activeWindow();
+    const bool ours = !active || active == this || active == instrument_ || active == panelLink_ || active == adc_ ||
+                      active == xyt_ || active == FoMsg();
+    if (!ours || QApplication::activeModalWidget()) return;
+    activateWindow();
+    if (!EingabeAktiv) top_->setFocus();
 }
 
 // ---- IControlHost ----
@@ -217,18 +218,19 @@ void TFoOrvex::SendCommand(const QString& command)
 
 void TFoOrvex::ShowError(const QString& text) { orvex::ShowError(text, 0, false); }
 
-void TFoOrvex::ResetRecords()
+void TFoOrvex::NewMeasurement()
 {
     Acquisition().Ring.Reset();
     Acquisition().KennpunktIndex = -1;
+    top_->SetTripState(QString());
 }
 
 void TFoOrvex::ClickButton(int which)
 {
     switch (which) {
-    case 2: XYTbtn->click(); break;
-    case 3: Speichernbtn->click(); break;
-    case 4: Printbtn->click(); break;
+    case 2: top_->XYTbtn->click(); break;
+    case 3: top_->Speichernbtn->click(); break;
+    case 4: top_->Printbtn->click(); break;
     default: break;
     }
 }
@@ -249,19 +251,24 @@ void TFoOrvex::StartuptimerTimer()
             a.ScanAffinity = o.ScanAffinity;
             a.Delayafterscan = o.Delayafterscan;
             a.DebugModus = Startup().DebugModus;
-            a.MAxMethode = o.MAxMethode;
-            a.KennlinieAnzeigen = o.KennlinieAnzeigen;
             a.DecimalMark = char(Formats().decimalMark.toLatin1());
-            acquisitionHost_ = std::make_unique<TAcquisitionHost>(instrument_, adc_);
+            a.DumpFolder = QFile::encodeName(Startup().Temppath).toStdString();
+            QPointer<TFoOrvex> self(this);
+            acquisitionHost_ = std::make_unique<TAcquisitionHost>(instrument_, adc_, [self](const QString& t) {
+                if (self) self->SetTripState(t);
+            });
             thread_ = std::make_unique<THS3Thread>(LibTiePie(), Scope(), Measurement(), Acquisition(),
                                                    *acquisitionHost_, a);
         }
         if (!ProgramEndRequested) thread_->Resume();
-        if (adc_) adc_->LogLine(QStringLiteral("Scope initialisiert"));
-        ShowInfo(QStringLiteral("Scope initialisiert"), false, 0);
+        const QString ready = TranslateText(QStringLiteral("Scope initialisiert"));
+        if (adc_) adc_->LogLine(ready);
+        ShowInfo(ready, false, 0);
     }
     if (instrument_) instrument_->OpenPort();
     if (panelLink_) panelLink_->OpenPort();
+    if (instrument_ && !instrument_->IsOpen())
+        top_->SetLinkState(TranslateText(QStringLiteral("Messgerät nicht verbunden")));
     DelayMs(500);
     SendCommand(QStringLiteral("A"));
     StatusTimer.start();
@@ -293,40 +300,51 @@ void TFoOrvex::blink()
     if (!Measurement().MessungAktiv) {
         if (lampIdle_) return;
         lampIdle_ = true;
-        aktivlabel->setStyleSheet(QStringLiteral("border-radius: 10px; background: silver;"));
+        top_->SetLamp("silver");
         return;
     }
     lampIdle_ = false;
     blinkPhase_ = !blinkPhase_;
-    aktivlabel->setStyleSheet(QStringLiteral("border-radius: 10px; background: %1;")
-                                  .arg(blinkPhase_ ? QStringLiteral("red") : QStringLiteral("lime")));
+    top_->SetLamp(blinkPhase_ ? "red" : "lime");
 }
 
 // ---- keys and mouse ----
 
 bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
 {
+    const bool storageField = watched == top_->Testpfad || watched == top_->Testheader || watched == top_->LfdNr;
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (watched == Testpfad || watched == Testheader || watched == LfdNr) EingabeAktiv = true;
+        if (storageField) EingabeAktiv = true;
         break;
     case QEvent::FocusOut:
-        if (watched == Testpfad || watched == Testheader || watched == LfdNr) EingabeAktiv = false;
+        if (storageField) EingabeAktiv = false;
         break;
     case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Esc leaves a storage field; the keys are the main window's again.
+        if (storageField && key->key() == Qt::Key_Escape) {
+            top_->setFocus();
+            return true;
+        }
         // The main window sees every key first, also while a child has the focus.
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && handleKey(static_cast<QKeyEvent*>(event))) return true;
+        if (w && w->window() == this && handleKey(key)) return true;
         break;
     }
+    case QEvent::Hide:
+        // A companion window went away: the main window takes the keys again.
+        if (watched == instrument_ || watched == panelLink_ || watched == adc_ || watched == xyt_)
+            QMetaObject::invokeMethod(this, &TFoOrvex::TakeKeys, Qt::QueuedConnection);
+        break;
     case QEvent::MouseButtonPress:
-        if (watched->objectName() == QLatin1String("TopPanel") && Options().StoponClick && !ProgramEndRequested) {
+        if (watched == top_ && Options().StoponClick && !ProgramEndRequested) {
             ToggleDisplay();
             return true;
         }
         break;
     case QEvent::MouseButtonDblClick:
-        if (watched == StromMax || watched == SpannungMax) {
+        if (watched == top_->StromMax || watched == top_->SpannungMax) {
             QClipboard* cb = QApplication::clipboard();
             cb->setText(cb->text() + static_cast<QLabel*>(watched)->text() + QStringLiteral("\r\n"));
             return true;
@@ -337,25 +355,34 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// Shows a companion window on top, or hides it; the main window keeps the keys.
+void TFoOrvex::toggleToolWindow(QWidget* w)
+{
+    if (!w) return;
+    if (w->isVisible()) {
+        w->hide();
+    } else {
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (auto* link = qobject_cast<TSerialLinkWindow*>(w)) link->ShowPlaced();
+        else if (auto* info = qobject_cast<TFoADC*>(w)) info->ShowPlaced();
+        else w->show();
+    }
+    TakeKeys();
+}
+
 bool TFoOrvex::handleKey(QKeyEvent* e)
 {
     if (ProgramEndRequested || EingabeAktiv) return false;
     if (e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) return false;
     switch (e->key()) {
     case Qt::Key_Space: control_.FunctionKey(); return true;
-    case Qt::Key_B:
-        if (panelLink_) panelLink_->Toggle(this);
-        return true;
-    case Qt::Key_I:
-        if (adc_) adc_->isVisible() ? adc_->hide() : adc_->ShowPlaced();
-        return true;
-    case Qt::Key_M:
-        if (instrument_) instrument_->Toggle(this);
-        return true;
+    case Qt::Key_B: toggleToolWindow(panelLink_); return true;
+    case Qt::Key_I: toggleToolWindow(adc_); return true;
+    case Qt::Key_M: toggleToolWindow(instrument_); return true;
     case Qt::Key_S: control_.StartStop(); return true;
-    case Qt::Key_F2: XYTbtn->click(); return true;
-    case Qt::Key_F3: Speichernbtn->click(); return true;
-    case Qt::Key_F4: Printbtn->click(); return true;
+    case Qt::Key_F2: top_->XYTbtn->click(); return true;
+    case Qt::Key_F3: top_->Speichernbtn->click(); return true;
+    case Qt::Key_F4: top_->Printbtn->click(); return true;
     default: return false;
     }
 }

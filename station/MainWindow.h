@@ -1,6 +1,6 @@
 #pragma once
 // The main window of the station: the top bar with the test identification and
-// readouts, the settings panel, the chart's place; keys, timers and the program end.
+// readouts, the settings panel, the chart; keys, timers and the program end.
 #include "Display.h"
 #include "MeasurementControl.h"
 #include "SettingsModel.h"
@@ -10,12 +10,7 @@
 
 #include <memory>
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QSpinBox;
-class QPushButton;
-class QFrame;
 class QSystemTrayIcon;
 
 namespace orvex {
@@ -25,6 +20,7 @@ class TFoBedienpanel;
 class TFoADC;
 class TFoXYT;
 class TSettingsPanel;
+class TTopBar;
 class TXyChart;
 class TDisplayLoop;
 struct TSample;
@@ -45,8 +41,11 @@ public:
     TMeasurementControl& Control() { return control_; }
     TXyChart* Chart() const { return xyChart; }
     TDisplayLoop* DisplayLoop() const { return display_; }
+    TTopBar* TopBar() const { return top_; }
     QString StromMaxText() const;
     QString SpannungMaxText() const;
+    // The standing state shown beside the lamp (empty: none).
+    QString StateText() const;
     // Draws one record: readouts at K, limit lines, colours, characteristic.
     void DrawRecord(TSample& R);
     void StyleChart();
@@ -54,12 +53,16 @@ public:
     TSettingsPanel* Panel() const { return panel_; }
     const TWindowOptions& WindowOptions() const { return options_; }
     QString TrayHint() const { return trayHint_; }
+    // A trip or fault that stays visible until the next start.
+    void SetTripState(const QString& text);
+    // Gives the keys back to the main window: active, focus on the top bar.
+    void TakeKeys();
 
     // IControlHost
     void SendCommand(const QString& command) override;
     void ShowError(const QString& text) override;
     void ClearCurves(bool limitLinesToo) override;
-    void ResetRecords() override;
+    void NewMeasurement() override;
     void ClickButton(int which) override;
     void ShowPanel(const TPanelView& view) override;
 
@@ -67,37 +70,31 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void buildTopBar(QWidget* top);
     bool handleKey(QKeyEvent* e);
     void StartuptimerTimer();
     void StatusTimerTimer();
     void blink();
     void cursorReadout(int X, int Y);
+    void hideReadout();
+    void updateLimitLines();
+    void toggleToolWindow(QWidget* w);
+    QRect infoArea() const;
 
     TOperatorSettings settings_;
     TWindowOptions options_;
     TMeasurementControl control_;
+    TTopBar* top_ = nullptr;
     TSettingsPanel* panel_ = nullptr;
     TXyChart* xyChart = nullptr;
     TDisplayLoop* display_ = nullptr;
     QLabel* MouseStrom = nullptr;
     QLabel* MouseSpannung = nullptr;
+    QPoint lastMouse_{-1, -1};
     TLimitLines limits_;
     std::vector<double> kennU_, kennI_;
-    QLineEdit* Testpfad = nullptr;
-    QLineEdit* Testheader = nullptr;
-    QSpinBox* LfdNr = nullptr;
-    QCheckBox* CursorCheck = nullptr;
-    QCheckBox* CheckKennlinieanzeigen = nullptr;
-    QLabel* StromMax = nullptr;
-    QLabel* SpannungMax = nullptr;
-    QLabel* aktivlabel = nullptr;
-    QPushButton* Speichernbtn = nullptr;
-    QPushButton* XYTbtn = nullptr;
-    QPushButton* Printbtn = nullptr;
-    QPushButton* Endebtn = nullptr;
     QTimer Startuptimer, StatusTimer, blinkTimer_;
     bool blinkPhase_ = false;
     bool lampIdle_ = false;

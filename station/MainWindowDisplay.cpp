@@ -9,6 +9,8 @@
 #include "Records.h"
 #include "SettingsPanel.h"
 #include "TextFunctions.h"
+#include "TopBar.h"
+#include "Translate.h"
 #include "XyChart.h"
 
 #include <QCheckBox>
@@ -21,16 +23,33 @@ void TFoOrvex::ClearCurves(bool limitLinesToo)
     xyChart->Series(TXyChart::XY).count = 0;
     xyChart->Series(TXyChart::Kennlinie).count = 0;
     if (limitLinesToo) xyChart->Series(TXyChart::Grenzen).count = 0;
+    hideReadout();  // it would name a point of a curve no longer shown
     xyChart->Refresh();
 }
 
-QString TFoOrvex::StromMaxText() const { return StromMax->text(); }
-QString TFoOrvex::SpannungMaxText() const { return SpannungMax->text(); }
+QString TFoOrvex::StromMaxText() const { return top_->StromMax->text(); }
+QString TFoOrvex::SpannungMaxText() const { return top_->SpannungMax->text(); }
 
 void TFoOrvex::ToggleDisplay()
 {
     display_->SetAnzeigeLaeuft(!display_->AnzeigeLaeuft());
-    if (QWidget* top = findChild<QWidget*>(QStringLiteral("TopPanel"))) top->setFocus();
+    // A frozen display says so, and how to go on.
+    xyChart->FrozenText =
+        display_->AnzeigeLaeuft() ? QString() : TranslateText(QStringLiteral("Anzeige angehalten – Klick setzt fort"));
+    xyChart->update();
+    top_->setFocus();
+}
+
+// The limit lines follow the ranges from the moment they are known, not only from the
+// first record on.
+void TFoOrvex::updateLimitLines()
+{
+    const TMeasurementState& m = Measurement();
+    limits_ = MakeLimitLines(m.Wechselspannung, m.SpannungsGrenze, m.StromGrenze);
+    TChartSeries& g = xyChart->Series(TXyChart::Grenzen);
+    g.x = limits_.X;
+    g.y = limits_.Y;
+    g.count = limits_.count;
 }
 
 void TFoOrvex::StyleChart()
@@ -42,14 +61,15 @@ void TFoOrvex::StyleChart()
     xyChart->GridColor = o.FarbeGrid;
     xyChart->Left().labelColor = o.FarbeSkalay;
     xyChart->Bottom().labelColor = o.FarbeSkalaX;
-    StromMax->setStyleSheet(QStringLiteral("background: black; padding: 2px 6px; color: %1;").arg(o.FarbeSkalay.name()));
-    SpannungMax->setStyleSheet(QStringLiteral("background: black; padding: 2px 6px; color: %1;").arg(o.FarbeSkalaX.name()));
+    top_->StromMax->setStyleSheet(QStringLiteral("background: black; padding: 2px 6px; color: %1;").arg(o.FarbeSkalay.name()));
+    top_->SpannungMax->setStyleSheet(QStringLiteral("background: black; padding: 2px 6px; color: %1;").arg(o.FarbeSkalaX.name()));
     MouseStrom->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(o.FarbeSkalay.name()));
     MouseSpannung->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(o.FarbeSkalaX.name()));
     xyChart->Series(TXyChart::XY).color = o.FarbeDCansteigend;
     xyChart->Series(TXyChart::Grenzen).color = o.FarbeGrenzwerte;
     xyChart->Series(TXyChart::Kennlinie).color = o.FarbeKennlinie;
     xyChart->Series(TXyChart::Kennlinie).active = o.KennlinieAnzeigen;
+    xyChart->FrozenText.clear();
     xyChart->Refresh();
     if (display_) display_->SetAnzeigeLaeuft(true);
 }
@@ -62,9 +82,9 @@ void TFoOrvex::DrawRecord(TSample& R)
     const TPanelView& v = control_.View();
     const int N = R.Samplesize;
     const int K = std::clamp(R.KIndex, 0, std::max(0, N - 1));
-    StromMax->setText(FloatToTextDigits(R.I[K], v.stromNachkomma) + u' ' + QString::fromStdString(m.StromEinheit.get()));
-    SpannungMax->setText(FloatToTextDigits(R.U[K], v.spannungsNachkomma) + u' ' +
-                         QString::fromStdString(m.SpannungsEinheit.get()));
+    top_->StromMax->setText(FloatToTextDigits(R.I[K], v.stromNachkomma) + u' ' + QString::fromStdString(m.StromEinheit.get()));
+    top_->SpannungMax->setText(FloatToTextDigits(R.U[K], v.spannungsNachkomma) + u' ' +
+                               QString::fromStdString(m.SpannungsEinheit.get()));
     const bool ac = m.Wechselspannung;
     TChartSeries& xy = xyChart->Series(TXyChart::XY);
     if (ac) {
@@ -79,11 +99,7 @@ void TFoOrvex::DrawRecord(TSample& R)
         ColourRecord(R, c);
         xy.colors = R.Farben.data();
     }
-    limits_ = MakeLimitLines(ac, m.SpannungsGrenze, m.StromGrenze);
-    TChartSeries& g = xyChart->Series(TXyChart::Grenzen);
-    g.x = limits_.X;
-    g.y = limits_.Y;
-    g.count = limits_.count;
+    updateLimitLines();
     xy.x = R.U.data();
     xy.y = R.I.data();
     xy.count = N;
@@ -100,16 +116,24 @@ void TFoOrvex::DrawRecord(TSample& R)
         k.count = int(kennU_.size());
     }
     xyChart->Refresh();
+    // The readout names a point of the curve on screen: of the new one from now on.
+    if (MouseStrom->isVisible()) cursorReadout(lastMouse_.x(), lastMouse_.y());
+}
+
+void TFoOrvex::hideReadout()
+{
+    MouseStrom->hide();
+    MouseSpannung->hide();
+    xyChart->markerVisible = false;
+    xyChart->update();
 }
 
 void TFoOrvex::cursorReadout(int X, int Y)
 {
+    lastMouse_ = QPoint(X, Y);
     const bool running = Measurement().MessungAktiv;
-    if (!CursorCheck->isChecked() || (!options_.MausbeimMessen && running)) {
-        MouseStrom->hide();
-        MouseSpannung->hide();
-        xyChart->markerVisible = false;
-        xyChart->update();
+    if (!top_->CursorCheck->isChecked() || (!options_.MausbeimMessen && running)) {
+        hideReadout();
         return;
     }
     MouseStrom->adjustSize();
@@ -120,10 +144,7 @@ void TFoOrvex::cursorReadout(int X, int Y)
     QPoint at;
     const int i = xyChart->PlotRect().contains(X, Y) ? xyChart->NearestPoint(TXyChart::XY, X, Y, at) : -1;
     if (i < 0) {
-        MouseStrom->hide();
-        MouseSpannung->hide();
-        xyChart->markerVisible = false;
-        xyChart->update();
+        hideReadout();
         return;
     }
     const TPanelView& v = control_.View();
@@ -153,6 +174,7 @@ void TFoOrvex::ShowPanel(const TPanelView& view)
     y.maximum = view.yMax;
     y.increment = view.yIncrement;
     y.title = view.yTitle;
+    updateLimitLines();
     xyChart->Refresh();
 }
 

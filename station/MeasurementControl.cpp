@@ -147,7 +147,7 @@ void TMeasurementControl::StartStop()
         m_.RampenSollwert = s_.SpannungsStartwert.Value;
         host_.SendCommand(QStringLiteral("S") + QString::number(s_.SpannungsStartwert.Value));
     }
-    host_.ResetRecords();
+    host_.NewMeasurement();
     host_.SendCommand(QStringLiteral("O"));
     m_.GrenzwertAusgeloest = false;
 }

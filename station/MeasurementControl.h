@@ -31,8 +31,9 @@ public:
     // Clears the live curve and the characteristic, with the limit lines when asked.
     virtual void ClearCurves(bool limitLinesToo) = 0;
     virtual void ClearXyt() {}
-    // LastSlot := -1 and KennpunktIndex := -1 before a new measurement.
-    virtual void ResetRecords() {}
+    // Before a new measurement: LastSlot := -1, KennpunktIndex := -1, and the standing
+    // state of the last trip or fault goes.
+    virtual void NewMeasurement() {}
     virtual void ClickButton(int which) { (void)which; }  // 2 x-y-t, 3 save, 4 print
     virtual void ShowPanel(const TPanelView& view) = 0;
 };

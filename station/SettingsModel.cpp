@@ -51,9 +51,9 @@ void readBounded(TDigiPoti& poti, const char* maxKey, int max, const char* minKe
 
 void TDigiPoti::Change(int delta)
 {
-    int n = Value + delta;
-    if (n > Max || n < 0) n = delta > 0 ? Max : 0;
-    Value = n;
+    // In 64 bits: a stored value near the integer limit plus a turn must not wrap round.
+    const long long n = static_cast<long long>(Value) + delta;
+    Value = n > Max || n < 0 ? (delta > 0 ? Max : 0) : static_cast<int>(n);
 }
 
 QColor ColorFromInt(int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }

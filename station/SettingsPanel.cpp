@@ -43,12 +43,26 @@ QLabel* TSettingsPanel::field(const char* name)
     auto* f = new QLabel(this);
     f->setObjectName(QLatin1String(name));
     f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    f->setMinimumHeight(30);
+    f->setProperty("field", true);
     QFont font = f->font();
-    font.setPointSize(14);
+    font.setPixelSize(18);
     font.setBold(true);
     f->setFont(font);
+    f->setMinimumHeight(30);
     return f;
+}
+
+void TSettingsPanel::Scale(int windowWidth)
+{
+    setFixedWidth(std::clamp(windowWidth * 16 / 100, 230, 420));
+    const int px = std::clamp(windowWidth / 60, 18, 34);
+    for (QLabel* f : findChildren<QLabel*>()) {
+        if (f->property("field").isNull()) continue;
+        QFont font = f->font();
+        font.setPixelSize(px);
+        f->setFont(font);
+        f->setMinimumHeight(px + 12);
+    }
 }
 
 void TSettingsPanel::paint(QLabel* f, const TPanelField& v)

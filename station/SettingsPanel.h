@@ -14,6 +14,8 @@ class TSettingsPanel : public QFrame {
 public:
     explicit TSettingsPanel(QWidget* parent = nullptr);
     void Show(const TPanelView& view);
+    // Width and fonts follow the main window's width.
+    void Scale(int windowWidth);
 
 private:
     QLabel* field(const char* name);

@@ -184,15 +184,18 @@ void RasterPolyline(QImage& image, const QRect& clip, const TChartMapping& m, co
 }
 
 void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
-                  int count, std::uint32_t color)
+                  int count, std::uint32_t color, int size)
 {
     auto* bits = reinterpret_cast<std::uint32_t*>(image.bits());
     const int stride = int(image.bytesPerLine() / 4);
     const std::uint32_t c = 0xFF000000u | color;
+    const int lo = -(size - 1) / 2, hi = size / 2;
     for (int i = 0; i < count; ++i) {
         const QPointF p = m.toPixel(x[i], y[i]);
         const int ix = int(std::lround(p.x())), iy = int(std::lround(p.y()));
-        if (clip.contains(ix, iy)) bits[iy * stride + ix] = c;
+        for (int dy = lo; dy <= hi; ++dy)
+            for (int dx = lo; dx <= hi; ++dx)
+                if (clip.contains(ix + dx, iy + dy)) bits[(iy + dy) * stride + ix + dx] = c;
     }
 }
 
@@ -202,8 +205,19 @@ void TXyChart::rasterSeries(QImage& image, const TChartMapping& m) const
     for (const TChartSeries& s : series_) {
         if (!s.active || s.count <= 0 || !s.x || !s.y) continue;
         const std::uint32_t color = s.color.rgb() & 0xFFFFFFu;
-        if (s.kind == TChartSeries::Kind::Points) RasterPoints(image, clip, m, s.x, s.y, s.count, color);
-        else RasterPolyline(image, clip, m, s.x, s.y, s.count, s.colors, color, s.dotted);
+        const int scale = std::max(1, int(std::lround(image.height() / 600.0)));
+        if (s.kind == TChartSeries::Kind::Points) {
+            RasterPoints(image, clip, m, s.x, s.y, s.count, color, 3 * scale);
+        } else if (s.dotted) {
+            // The limit lines: twice as wide, so that a grid line under them never hides them.
+            for (int w = 0; w < 2 * scale; ++w) {
+                TChartMapping shifted = m;
+                shifted.plot.translate(w % 2, w / 2);
+                RasterPolyline(image, clip, shifted, s.x, s.y, s.count, s.colors, color, true);
+            }
+        } else {
+            RasterPolyline(image, clip, m, s.x, s.y, s.count, s.colors, color, false);
+        }
     }
 }
 
@@ -242,7 +256,7 @@ void TXyChart::RenderPainter(QPainter& p, const QRectF& target, double dpiScale)
     for (const TChartSeries& s : series_) {
         if (!s.active || s.count <= 0 || !s.x || !s.y) continue;
         if (s.kind == TChartSeries::Kind::Points) {
-            p.setPen(QPen(s.color, scale));
+            p.setPen(QPen(s.color, 3 * scale, Qt::SolidLine, Qt::SquareCap));
             for (int i = 0; i < s.count; ++i) p.drawPoint(m.toPixel(s.x[i], s.y[i]));
             continue;
         }
@@ -253,7 +267,7 @@ void TXyChart::RenderPainter(QPainter& p, const QRectF& target, double dpiScale)
             byColor[c].append(QLineF(m.toPixel(s.x[i - 1], s.y[i - 1]), m.toPixel(s.x[i], s.y[i])));
         }
         for (const auto& [c, lines] : byColor) {
-            p.setPen(QPen(QColor::fromRgb(c), scale, s.dotted ? Qt::DotLine : Qt::SolidLine));
+            p.setPen(QPen(QColor::fromRgb(c), s.dotted ? 2 * scale : scale, s.dotted ? Qt::DotLine : Qt::SolidLine));
             p.drawLines(lines);
         }
     }
@@ -293,6 +307,17 @@ void TXyChart::paintEvent(QPaintEvent*)
     }
     QPainter p(this);
     p.drawImage(0, 0, frame_);
+    if (!FrozenText.isEmpty()) {
+        QFont f = font();
+        f.setPixelSize(std::max(14, height() / 35));
+        f.setBold(true);
+        p.setFont(f);
+        const QRect box = QFontMetrics(f).boundingRect(FrozenText).adjusted(-12, -6, 12, 6);
+        const QRect at(QPoint((width() - box.width()) / 2, 8), box.size());
+        p.fillRect(at, QColor(255, 200, 0));
+        p.setPen(Qt::black);
+        p.drawText(at, Qt::AlignCenter, FrozenText);
+    }
     if (markerVisible) {
         p.setPen(QPen(QColor(192, 192, 192), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);

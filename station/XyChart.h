@@ -58,6 +58,8 @@ public:
     QColor GridColor = QColor(0, 128, 0);
     QStringList TitleLines;  // shown only when a picture or print asks for them
     bool ShowTitle = false;
+    // A mark over the screen (never in pictures or prints): the display is frozen.
+    QString FrozenText;
 
     // Draws everything into an image of its own size (the screen path).
     void RenderImage(QImage& image) const;
@@ -106,7 +108,8 @@ private:
 // straight into a 32-bit image and clipped to `clip`.
 void RasterPolyline(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
                     int count, const std::uint32_t* colors, std::uint32_t color, bool dotted);
+// Points as squares of `size` pixels (at least 3, so that each stays visible).
 void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
-                  int count, std::uint32_t color);
+                  int count, std::uint32_t color, int size = 3);
 
 }  // namespace orvex

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 using namespace orvex;
@@ -79,8 +80,7 @@ TEST_F(EvalFixture, ChoiceOfK)
         {7, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 2},  // unknown method: voltage maximum
     };
     for (const Case& c : cases) {
-        settings.MAxMethode = c.method;
-        make();
+        m.MAxMethode = c.method;
         load(u, c.i);
         thread->Evaluate(0, 1.0, 1.0);
         EXPECT_EQ(slot0().KIndex, c.K) << "method " << c.method;
@@ -145,28 +145,58 @@ TEST_F(EvalFixture, CharacteristicStore)
     EXPECT_EQ(copy.U[9998], 9999.0);
     EXPECT_EQ(copy.U[0], 3.0);  // entry 0 (3.0 before) dropped; entry 1 moved down
 
-    settings.KennlinieAnzeigen = false;
-    make();
+    m.KennlinieAnzeigen = false;  // read at every record: no new thread needed
     shared.KennpunktIndex = 5;
     EXPECT_EQ(thread->Evaluate(0, 1.0, 1.0), 5);
 }
 
-TEST(Evaluate, FastMatchesTheReference)
+// Relative agreement that still tells 0 from 1e-16.
+::testing::AssertionResult Close(double fast, double ref)
+{
+    if (std::fabs(fast - ref) <= 1e-12 * std::max(std::fabs(fast), std::fabs(ref))) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << fast << " against " << ref;
+}
+
+// The processor path this run takes (the test runs again under qemu as an AVX2-only
+// and as a baseline processor) gives the record of the plain loop.
+TEST(Evaluate, EveryPathMatchesTheReference)
 {
     std::mt19937 rng(7);
     std::normal_distribution<float> noise(0.f, 0.01f);
+    struct Block {
+        const char* what;
+        std::vector<float> u, i;
+    };
+    std::vector<Block> blocks;
     for (int n : {1, 2, 3438, 50000}) {
-        std::vector<float> u(n), i(n);
+        Block b{"noisy", std::vector<float>(n), std::vector<float>(n)};
         for (int k = 0; k < n; ++k) {
             const float s = std::sin(float(M_PI) * k / float(n));
-            u[k] = 7.0f * s + noise(rng);
-            i[k] = 6.0f * std::pow(s, 20.f) + noise(rng);
+            b.u[k] = 7.0f * s + noise(rng);
+            b.i[k] = 6.0f * std::pow(s, 20.f) + noise(rng);
         }
+        blocks.push_back(b);
+    }
+    blocks.push_back({"flat", std::vector<float>(3438, 1.25f), std::vector<float>(3438, 0.5f)});
+    Block clipped{"clipped", std::vector<float>(3438), std::vector<float>(3438)};
+    for (int k = 0; k < 3438; ++k) {
+        clipped.u[k] = std::min(8.0f * std::sin(float(M_PI) * k / 3438.f), 7.998f);  // at the top of the input
+        clipped.i[k] = k > 1000 && k < 2400 ? 7.998f : 0.0f;
+    }
+    blocks.push_back(clipped);
+    Block nan{"NaN", blocks[2].u, blocks[2].i};
+    nan.i[1717] = std::nanf("");
+    blocks.push_back(nan);
+    Block inf{"Inf", blocks[2].u, blocks[2].i};
+    inf.u[3] = INFINITY;
+    blocks.push_back(inf);
+
+    for (const Block& b : blocks)
         for (int method : {0, 1, 2, 3}) {
             TEvalInputs in;
-            in.rawU = u.data();
-            in.rawI = i.data();
-            in.N = n;
+            in.rawU = b.u.data();
+            in.rawI = b.i.data();
+            in.N = int(b.u.size());
             in.Samplefreq = 312500;
             in.fU = 1000.0 / 7.5;
             in.fI = 1.0 / 7.5 * 1.01;
@@ -176,21 +206,48 @@ TEST(Evaluate, FastMatchesTheReference)
             in.BereichU = 1000;
             in.BereichI = 1;
             TSample fast, ref;
-            EvaluateRecord(in, fast);
-            EvaluateRecordReference(in, ref);
-            EXPECT_EQ(fast.KIndex, ref.KIndex) << n << " " << method;
-            EXPECT_EQ(fast.UMax, ref.UMax);
-            EXPECT_EQ(fast.IMin, ref.IMin);
-            EXPECT_EQ(fast.DauerMs, ref.DauerMs);
-            for (int k = 0; k < n; ++k) {
-                ASSERT_EQ(fast.U[k], ref.U[k]);
-                ASSERT_EQ(fast.I[k], ref.I[k]);
-                ASSERT_EQ(fast.T[k], ref.T[k]);
-                ASSERT_NEAR(fast.Schritt[k], ref.Schritt[k], 1e-12 * (1 + ref.Schritt[k]));
+            const std::string what = std::string(b.what) + " N=" + std::to_string(in.N) + " method " +
+                                     std::to_string(method) + " on " + EvaluationPath();
+            const bool usable = EvaluateRecordReference(in, ref);
+            ASSERT_EQ(EvaluateRecord(in, fast), usable) << what;
+            if (!usable) {
+                EXPECT_EQ(fast.Samplesize, 0) << what << ": a record that is not usable stays untouched";
+                continue;
             }
-            EXPECT_NEAR(fast.MaxSchritt, ref.MaxSchritt, 1e-12 * ref.MaxSchritt);
+            EXPECT_EQ(fast.KIndex, ref.KIndex) << what;
+            EXPECT_EQ(fast.UMax, ref.UMax) << what;
+            EXPECT_EQ(fast.UMin, ref.UMin) << what;
+            EXPECT_EQ(fast.IMax, ref.IMax) << what;
+            EXPECT_EQ(fast.IMin, ref.IMin) << what;
+            EXPECT_EQ(fast.DauerMs, ref.DauerMs) << what;
+            for (int k = 0; k < in.N; ++k) {
+                ASSERT_EQ(fast.U[k], ref.U[k]) << what;
+                ASSERT_EQ(fast.I[k], ref.I[k]) << what;
+                ASSERT_EQ(fast.T[k], ref.T[k]) << what;
+                ASSERT_TRUE(Close(fast.Schritt[k], ref.Schritt[k])) << what << " step " << k;
+            }
+            EXPECT_TRUE(Close(fast.MaxSchritt, ref.MaxSchritt)) << what;
         }
-    }
+}
+
+// A block holding a sample that is not a number: no record, no point, the output off,
+// one line in the info window for the whole run.
+TEST_F(EvalFixture, NonFiniteSamplesSwitchOff)
+{
+    m.AutostartModus = true;
+    shared.KennpunktIndex = 3;
+    load({0, 1, std::nanf(""), 1}, {0, 1, 1, 0});
+    EXPECT_EQ(thread->Evaluate(0, 1.0, 1.0), THS3Thread::kUnusable);
+    EXPECT_TRUE(m.GrenzwertAusgeloest);
+    EXPECT_EQ(host.sent, (std::vector<std::string>{"X", "S0"}));
+    EXPECT_EQ(host.lines, std::vector<std::string>{"Ungültige Messwerte"});
+    EXPECT_EQ(slot0().Samplesize, 0);
+    m.GrenzwertAusgeloest = false;
+    load({0, INFINITY, 2, 1}, {0, 1, 1, 0});
+    EXPECT_EQ(thread->Evaluate(0, 1.0, 1.0), THS3Thread::kUnusable);
+    EXPECT_EQ(host.lines.size(), 1u);  // once per run
+    load({0, 1, 2, 1}, {0, 1, 1, 0});
+    EXPECT_EQ(thread->Evaluate(0, 1.0, std::numeric_limits<double>::infinity()), THS3Thread::kUnusable);
 }
 
 TEST(SampleRing, ShownRecordIsNeverRewritten)

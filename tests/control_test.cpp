@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace orvex;
 
 namespace {
@@ -21,7 +23,7 @@ struct FakeHost : IControlHost {
     void SendCommand(const QString& c) override { sent << c; }
     void ShowError(const QString& t) override { errors << t; }
     void ClearCurves(bool limits) override { ++clears, limitClears += limits; }
-    void ResetRecords() override { ++resets; }
+    void NewMeasurement() override { ++resets; }
     void ClickButton(int which) override { clicks = which; }
     void ShowPanel(const TPanelView& v) override { shown = v; }
 };
@@ -209,4 +211,37 @@ TEST_F(ControlFixture, PanelEventsReachTheSettings)
     c.FTastenbelegung = 3;
     HandlePanelEvent(ParsePanelLine("F"), c);
     EXPECT_EQ(host.clicks, 3);
+}
+
+// A noisy panel line with an enormous count turns a knob all the way in its own
+// direction, never the other way round.
+TEST_F(ControlFixture, HugePanelCountsKeepTheirDirection)
+{
+    s.AAktiv = s.BAktiv = s.CAktiv = 1;
+    s.DAktiv = 0;
+    struct Knob {
+        char letter;
+        TDigiPoti* poti;
+        bool byCount;  // the element moves one entry per turn, the others by the count
+    } const knobs[] = {{'A', &s.StromLimit, true}, {'B', &s.SpannungsLimit, true}, {'C', &s.MessElement, false},
+                       {'D', &s.SpannungsSollwertManuell, true}};
+    for (const Knob& k : knobs)
+        for (const char* count : {"2147483647", "214748365", "1001"}) {
+            for (int start : {1, k.poti->Max - 1, std::numeric_limits<int>::max() - 5}) {
+                k.poti->Value = start;
+                HandlePanelEvent(ParsePanelLine(QByteArray(1, k.letter) + "-" + count), c);
+                EXPECT_LE(k.poti->Value, start) << k.letter << "-" << count << " from " << start;
+                if (k.byCount) EXPECT_EQ(k.poti->Value, 0) << k.letter << "-" << count;
+                const int up = start > k.poti->Max ? 1 : start;
+                k.poti->Value = up;
+                HandlePanelEvent(ParsePanelLine(QByteArray(1, k.letter) + "+" + count), c);
+                EXPECT_GE(k.poti->Value, up) << k.letter << "+" << count << " from " << up;
+                if (k.byCount) EXPECT_EQ(k.poti->Value, k.poti->Max) << k.letter << "+" << count;
+            }
+        }
+    // What reaches the instrument for the setpoint knob: 0 and the maximum, never the reverse.
+    host.sent.clear();
+    HandlePanelEvent(ParsePanelLine("D-214748365"), c);
+    HandlePanelEvent(ParsePanelLine("D+214748365"), c);
+    EXPECT_EQ(host.sent, (QStringList{"S0", "S1000"}));
 }

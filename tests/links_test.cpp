@@ -43,24 +43,29 @@ TEST(Wire, LineCutting)
 TEST(Wire, ReplyParser)
 {
     using S = ParsedReply::State;
+    using N = std::optional<int>;
+    const N _;  // not in the line
     struct Case {
         const char* line;
         S state;
-        int error, vr, ir, rr, br, setpoint;
+        int error;
+        N vr, ir, rr, br, setpoint;
     } const cases[] = {
-        {"Z1", S::On, -1, -1, -1, -1, -1, -1},
-        {"Z0", S::Off, -1, -1, -1, -1, -1, -1},
-        {"ZE2", S::Error, 2, -1, -1, -1, -1, -1},
-        {"ZF", S::Error, 0, -1, -1, -1, -1, -1},
-        {"ZEx", S::Error, 0, -1, -1, -1, -1, -1},  // no digit: answered like ZF
-        {"ZX", S::None, -1, -1, -1, -1, -1, -1},
-        {"VR3", S::None, -1, 3, -1, -1, -1, -1},
-        {"IR", S::None, -1, -1, 0, -1, -1, -1},
-        {"S0250", S::None, -1, -1, -1, -1, -1, 250},
-        {"Z1 VR2", S::On, -1, 2, -1, -1, -1, -1},
-        {"RR10 BR5", S::None, -1, -1, -1, 10, 5, -1},
-        {"IR1.5", S::None, -1, -1, 0, -1, -1, -1},
-        {"VR1VR2", S::None, -1, 1, -1, -1, -1, -1},  // the first occurrence counts
+        {"Z1", S::On, -1, _, _, _, _, _},
+        {"Z0", S::Off, -1, _, _, _, _, _},
+        {"ZE2", S::Error, 2, _, _, _, _, _},
+        {"ZF", S::Error, 0, _, _, _, _, _},
+        {"ZEx", S::Error, 0, _, _, _, _, _},  // no digit: answered like ZF
+        {"ZX", S::None, -1, _, _, _, _, _},
+        {"VR3", S::None, -1, 3, _, _, _, _},
+        {"IR", S::None, -1, _, 0, _, _, _},
+        {"S0250", S::None, -1, _, _, _, _, 250},
+        {"Z1 VR2", S::On, -1, 2, _, _, _, _},
+        {"RR10 BR5", S::None, -1, _, _, 10, 5, _},
+        {"IR1.5", S::None, -1, _, 0, _, _, _},
+        {"VR1VR2", S::None, -1, 1, _, _, _, _},  // the first occurrence counts
+        {"VR-1", S::None, -1, -1, _, _, _, _},   // a negative number is a number, not "missing"
+        {"S-005", S::None, -1, _, _, _, _, -5},
     };
     for (const Case& c : cases) {
         const ParsedReply r = ParseReplyLine(c.line);
@@ -68,6 +73,7 @@ TEST(Wire, ReplyParser)
         EXPECT_EQ(r.errorDigit, c.error) << c.line;
         EXPECT_EQ((std::array{r.vr, r.ir, r.rr, r.br, r.setpoint}), (std::array{c.vr, c.ir, c.rr, c.br, c.setpoint}))
             << c.line;
+        EXPECT_EQ(r.changedSettings(), c.vr || c.ir || c.rr || c.br || c.setpoint) << c.line;
     }
 }
 
@@ -96,6 +102,11 @@ TEST(Wire, PanelLines)
         {"D+2", K::Turn, 'D', 1, 2},   {"Dx", K::Turn, 'D', 1, 1},   {"C-", K::Turn, 'C', -1, -1},
         {"A0", K::Turn, 'A', 1, 0},    {"a", K::None, 0, 1, 1},      {"S1", K::None, 'S', 1, 1},
         {"E", K::None, 0, 1, 1},       {"", K::None, 0, 1, 1},
+        // Counts beyond 1000 steps are 1000 steps, in their own direction.
+        {"A+2147483647", K::Turn, 'A', 1, 1000},   {"B-2147483647", K::Turn, 'B', -1, -1000},
+        {"C+214748365", K::Turn, 'C', 1, 1000},    {"D-214748365", K::Turn, 'D', -1, -1000},
+        {"D+1001", K::Turn, 'D', 1, 1000},         {"A-1001", K::Turn, 'A', -1, -1000},
+        {"B+99999999999999999999", K::Turn, 'B', 1, 1000},
     };
     for (const Case& c : cases) {
         const PanelEvent e = ParsePanelLine(c.line);

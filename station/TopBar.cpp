@@ -1,0 +1,143 @@
+#include "TopBar.h"
+
+#include "Translate.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvex {
+
+TTopBar::TTopBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TopPanel"));
+    // The bar holds the keyboard focus at start, so the main window's keys work at once.
+    setFocusPolicy(Qt::StrongFocus);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    auto* storage = new QHBoxLayout;
+    auto* display = new QHBoxLayout;
+    rows->addLayout(storage);
+    rows->addLayout(display);
+
+    auto* pathLabel = new QLabel(TranslateText(QStringLiteral("Pfad Datenablage")), this);
+    pathLabel->setObjectName(QStringLiteral("PfadLabel"));
+    storage->addWidget(pathLabel);
+    Testpfad = new QLineEdit(this);
+    Testpfad->setObjectName(QStringLiteral("Testpfad"));
+    TestpfadButton = new QToolButton(this);
+    TestpfadButton->setText(QStringLiteral("…"));
+    TestpfadButton->setFocusPolicy(Qt::NoFocus);
+    Testheader = new QLineEdit(this);
+    Testheader->setObjectName(QStringLiteral("Testheader"));
+    Testheader->setMaxLength(30);
+    // At least 20 characters stay visible in both storage fields.
+    const int twenty = QFontMetrics(Testpfad->font()).horizontalAdvance(QString(20, u'M')) * 3 / 4 + 12;
+    Testpfad->setMinimumWidth(twenty);
+    Testheader->setMinimumWidth(twenty);
+    storage->addWidget(Testpfad, 2);
+    storage->addWidget(TestpfadButton);
+    storage->addWidget(Testheader, 1);
+    auto* indexLabel = new QLabel(TranslateText(QStringLiteral("Index")), this);
+    indexLabel->setObjectName(QStringLiteral("IndexLabel"));
+    storage->addWidget(indexLabel);
+    LfdNr = new QSpinBox(this);
+    LfdNr->setObjectName(QStringLiteral("LfdNr"));
+    LfdNr->setRange(1, 9999);
+    storage->addWidget(LfdNr);
+    storage->addSpacing(12);
+
+    Speichernbtn = new QPushButton(QStringLiteral("Speichern"), this);
+    Speichernbtn->setObjectName(QStringLiteral("Speichernbtn"));
+    Speichernbtn->setToolTip(QStringLiteral("[ F3 ]  Messreihe speichern"));
+    XYTbtn = new QPushButton(QStringLiteral("XYT"), this);
+    XYTbtn->setObjectName(QStringLiteral("xytBtn"));
+    XYTbtn->setToolTip(QStringLiteral("[ F2 ]  xy-t-Darstellung"));
+    Printbtn = new QPushButton(QStringLiteral("Print"), this);
+    Printbtn->setObjectName(QStringLiteral("PrintBtn"));
+    Printbtn->setToolTip(QStringLiteral("[ F4 ]  Drucken Scopebild/Kennlinie"));
+    Endebtn = new QPushButton(QStringLiteral("Ende"), this);
+    Endebtn->setObjectName(QStringLiteral("Endebtn"));
+    Endebtn->setToolTip(QStringLiteral("[ ENDE ]  Programm beenden "));
+    for (QPushButton* b : {Speichernbtn, XYTbtn, Printbtn, Endebtn}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        storage->addWidget(b);
+    }
+
+    CursorCheck = new QCheckBox(QStringLiteral("&Cursor"), this);
+    CursorCheck->setObjectName(QStringLiteral("useCursor"));
+    CheckKennlinieanzeigen = new QCheckBox(QStringLiteral("&Kennlinie"), this);
+    CheckKennlinieanzeigen->setObjectName(QStringLiteral("CheckKennlinieanzeigen"));
+    for (QCheckBox* c : {CursorCheck, CheckKennlinieanzeigen}) {
+        c->setFocusPolicy(Qt::NoFocus);  // the keys stay with the bar
+        display->addWidget(c);
+    }
+    StromMax = new QLabel(this);
+    StromMax->setObjectName(QStringLiteral("StromMax"));
+    SpannungMax = new QLabel(this);
+    SpannungMax->setObjectName(QStringLiteral("SpannungMax"));
+    for (QLabel* l : {StromMax, SpannungMax}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        display->addWidget(l, 1);
+    }
+    aktivlabel = new QLabel(this);
+    aktivlabel->setObjectName(QStringLiteral("aktivlabel"));
+    aktivlabel->setFixedSize(20, 20);
+    display->addWidget(aktivlabel);
+    Zustand = new QLabel(this);
+    Zustand->setObjectName(QStringLiteral("Zustand"));
+    Zustand->setStyleSheet(QStringLiteral("background: #c00000; color: white; font-weight: bold; padding: 2px 8px;"));
+    Zustand->hide();
+    display->addWidget(Zustand, 2);
+    Scale(1024);
+}
+
+void TTopBar::SetLinkState(const QString& text)
+{
+    link_ = text;
+    showState();
+}
+
+void TTopBar::SetTripState(const QString& text)
+{
+    trip_ = text;
+    showState();
+}
+
+QString TTopBar::StateText() const { return Zustand->isVisibleTo(this) ? Zustand->text() : QString(); }
+
+void TTopBar::showState()
+{
+    QStringList parts;
+    if (!link_.isEmpty()) parts << link_;
+    if (!trip_.isEmpty()) parts << trip_;
+    Zustand->setText(parts.join(QStringLiteral("  ·  ")));
+    Zustand->setVisible(!parts.isEmpty());
+}
+
+void TTopBar::SetLamp(const char* colour)
+{
+    aktivlabel->setStyleSheet(QStringLiteral("border-radius: 10px; background: %1;").arg(QLatin1String(colour)));
+}
+
+void TTopBar::Scale(int windowWidth)
+{
+    const int px = std::clamp(windowWidth / 70, 14, 30);
+    for (QLabel* l : {StromMax, SpannungMax}) {
+        QFont f = l->font();
+        f.setPixelSize(px);
+        f.setBold(true);
+        l->setFont(f);
+        l->setMinimumWidth(px * 7);
+    }
+}
+
+}  // namespace orvex

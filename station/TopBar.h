@@ -1,0 +1,50 @@
+#pragma once
+// The main window's top bar: the storage fields, the display switches, the readouts
+// at the characteristic point, the activity lamp, the station's standing state and
+// the buttons. Two rows, so that it fits a 1024-pixel screen.
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace orvex {
+
+class TTopBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTopBar(QWidget* parent = nullptr);
+
+    // The station's standing states: the instrument's line, and a trip or fault that
+    // stays until the next start. Either may be empty.
+    void SetLinkState(const QString& text);
+    void SetTripState(const QString& text);
+    QString StateText() const;
+    void SetLamp(const char* colour);
+    // Readout and panel fonts follow the window's width.
+    void Scale(int windowWidth);
+
+    QLineEdit* Testpfad = nullptr;
+    QToolButton* TestpfadButton = nullptr;
+    QLineEdit* Testheader = nullptr;
+    QSpinBox* LfdNr = nullptr;
+    QCheckBox* CursorCheck = nullptr;
+    QCheckBox* CheckKennlinieanzeigen = nullptr;
+    QLabel* StromMax = nullptr;
+    QLabel* SpannungMax = nullptr;
+    QLabel* aktivlabel = nullptr;
+    QLabel* Zustand = nullptr;
+    QPushButton* Speichernbtn = nullptr;
+    QPushButton* XYTbtn = nullptr;
+    QPushButton* Printbtn = nullptr;
+    QPushButton* Endebtn = nullptr;
+
+private:
+    void showState();
+    QString link_, trip_;
+};
+
+}  // namespace orvex
