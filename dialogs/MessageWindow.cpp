@@ -205,6 +205,12 @@ void TFoMsg::TimerEvent()
 
 void TFoMsg::mousePressEvent(QMouseEvent*) { hide(); }
 
+bool TFoMsg::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) emit activated();
+    return QWidget::event(e);
+}
+
 void TFoMsg::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);

@@ -30,13 +30,16 @@ public:
 
 signals:
     void programEndRequested();
-    // The window went away (time out, click): the main window takes the keys again.
+    // The window went away (time out, click), or the system made it the active window
+    // although it takes no keys: either way the main window takes the keys again.
     void hidden();
+    void activated();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void hideEvent(QHideEvent*) override;
+    bool event(QEvent* e) override;
 
 private:
     friend class TProgramEndHold;

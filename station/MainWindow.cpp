@@ -6,6 +6,7 @@
 #include "DisplayLoop.h"
 #include "InfoPlacement.h"
 #include "InstrumentWindow.h"
+#include "Log.h"
 #include "MeasurementState.h"
 #include "MessageWindow.h"
 #include "PanelWindow.h"
@@ -180,10 +181,13 @@ void TFoOrvex::BindWindows(TFoMessgeraet* instrument, TFoBedienpanel* panel, TFo
     panelLink_->Bind(&control_);
     // The instrument's line: a standing state while it is down, once it was asked for.
     connect(instrument_, &TFoMessgeraet::connectionChanged, this, [this](bool connected) {
-        top_->SetLinkState(connected ? QString() : TranslateText(QStringLiteral("Messgerät nicht verbunden")));
+        setLinkState(connected);
     });
     connect(instrument_, &TFoMessgeraet::instrumentError, this, &TFoOrvex::SetTripState);
-    if (TFoMsg* msg = FoMsg()) connect(msg, &TFoMsg::hidden, this, &TFoOrvex::TakeKeys);
+    if (TFoMsg* msg = FoMsg()) {
+        connect(msg, &TFoMsg::hidden, this, &TFoOrvex::TakeKeys);
+        connect(msg, &TFoMsg::activated, this, &TFoOrvex::TakeKeys, Qt::QueuedConnection);
+    }
 }
 
 void TFoOrvex::setTrayHint(const QString& hint)
@@ -194,7 +198,23 @@ void TFoOrvex::setTrayHint(const QString& hint)
 
 QString TFoOrvex::StateText() const { return top_->StateText(); }
 
-void TFoOrvex::SetTripState(const QString& text) { top_->SetTripState(text); }
+// Every change of a standing state goes into the log, so that it can be traced later.
+void TFoOrvex::SetTripState(const QString& text)
+{
+    if (text == tripState_) return;
+    tripState_ = text;
+    top_->SetTripState(text);
+    WriteLog(QStringLiteral("Info"), text.isEmpty() ? QStringLiteral("Zustand zurückgesetzt") : QStringLiteral("Zustand: ") + text);
+}
+
+void TFoOrvex::setLinkState(bool connected)
+{
+    if (linkDown_ == !connected) return;
+    linkDown_ = !connected;
+    const QString down = TranslateText(QStringLiteral("Messgerät nicht verbunden"));
+    top_->SetLinkState(connected ? QString() : down);
+    WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Messgerät verbunden") : down);
+}
 
 void TFoOrvex::TakeKeys()
 {
@@ -222,7 +242,7 @@ void TFoOrvex::NewMeasurement()
 {
     Acquisition().Ring.Reset();
     Acquisition().KennpunktIndex = -1;
-    top_->SetTripState(QString());
+    SetTripState(QString());
 }
 
 void TFoOrvex::ClickButton(int which)
@@ -267,8 +287,7 @@ void TFoOrvex::StartuptimerTimer()
     }
     if (instrument_) instrument_->OpenPort();
     if (panelLink_) panelLink_->OpenPort();
-    if (instrument_ && !instrument_->IsOpen())
-        top_->SetLinkState(TranslateText(QStringLiteral("Messgerät nicht verbunden")));
+    if (instrument_ && !instrument_->IsOpen()) setLinkState(false);
     DelayMs(500);
     SendCommand(QStringLiteral("A"));
     StatusTimer.start();
@@ -337,6 +356,13 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         if (watched == instrument_ || watched == panelLink_ || watched == adc_ || watched == xyt_)
             QMetaObject::invokeMethod(this, &TFoOrvex::TakeKeys, Qt::QueuedConnection);
         break;
+    case QEvent::WindowActivate:
+        // A window the toggle just showed became active on its own: the keys come back.
+        if (watched == handBack_) {
+            handBack_ = nullptr;
+            QMetaObject::invokeMethod(this, &TFoOrvex::TakeKeys, Qt::QueuedConnection);
+        }
+        break;
     case QEvent::MouseButtonPress:
         if (watched == top_ && Options().StoponClick && !ProgramEndRequested) {
             ToggleDisplay();
@@ -366,6 +392,11 @@ void TFoOrvex::toggleToolWindow(QWidget* w)
         if (auto* link = qobject_cast<TSerialLinkWindow*>(w)) link->ShowPlaced();
         else if (auto* info = qobject_cast<TFoADC*>(w)) info->ShowPlaced();
         else w->show();
+        // Some systems make a shown window active a little later.
+        handBack_ = w;
+        QTimer::singleShot(500, this, [this, w] {
+            if (handBack_ == w) handBack_ = nullptr;
+        });
     }
     TakeKeys();
 }

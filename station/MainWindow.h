@@ -93,6 +93,10 @@ private:
     QLabel* MouseStrom = nullptr;
     QLabel* MouseSpannung = nullptr;
     QPoint lastMouse_{-1, -1};
+    QWidget* handBack_ = nullptr;
+    void setLinkState(bool connected);
+    QString tripState_;
+    bool linkDown_ = false;  // a companion window just shown: its activation is handed back
     TLimitLines limits_;
     std::vector<double> kennU_, kennI_;
     QTimer Startuptimer, StatusTimer, blinkTimer_;
