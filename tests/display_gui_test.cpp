@@ -6,8 +6,11 @@
 #include "Records.h"
 #include "SettingsModel.h"
 #include "TempStation.h"
+#include "TopBar.h"
 #include "XyChart.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 
 
@@ -43,12 +46,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         publish(0.25, 0.5);
+        // The limit lines stand from the start, before any record.
+        QCOMPARE(window.Chart()->Series(TXyChart::Grenzen).count, 3);
         QTRY_COMPARE(window.StromMaxText(), QString::fromUtf8("0,500 mA"));
         QCOMPARE(window.SpannungMaxText(), QString::fromUtf8("0,250 kV"));
         QCOMPARE(window.Chart()->Series(TXyChart::XY).count, 3);
 
         QTest::mouseClick(window.Chart(), Qt::LeftButton, {}, QPoint(300, 300));
         QVERIFY(!window.DisplayLoop()->AnzeigeLaeuft());
+        QCOMPARE(window.Chart()->FrozenText, QString::fromUtf8("Anzeige angehalten – Klick setzt fort"));
         publish(0.3, 0.6);
         publish(0.35, 0.7);  // acquisition goes on; the screen keeps the frozen curve
         QTest::qWait(100);
@@ -57,6 +63,24 @@ private slots:
         QTest::mouseClick(window.Chart(), Qt::LeftButton, {}, QPoint(300, 300));
         QVERIFY(window.DisplayLoop()->AnzeigeLaeuft());
         QCOMPARE(window.StromMaxText(), QString::fromUtf8("0,700 mA"));  // the newest, at once
+        QVERIFY(window.Chart()->FrozenText.isEmpty());
+
+        // The cursor readout follows the box: unticked, readout and marker go.
+        window.TopBar()->CursorCheck->setChecked(true);
+        const QPointF peak = window.Chart()->Mapping(QRectF(window.Chart()->rect())).toPixel(0.35, 0.7);
+        QTest::mouseMove(window.Chart(), peak.toPoint());
+        QTRY_VERIFY(window.Chart()->markerVisible);
+        auto* readout = window.Chart()->findChildren<QLabel*>().value(0);
+        QVERIFY(readout && readout->isVisible());
+        window.TopBar()->CursorCheck->setChecked(false);
+        QVERIFY(!window.Chart()->markerVisible);
+        QVERIFY(!readout->isVisible());
+        // A cleared curve takes its readout along.
+        window.TopBar()->CursorCheck->setChecked(true);
+        QTest::mouseMove(window.Chart(), peak.toPoint() + QPoint(1, 0));
+        QTRY_VERIFY(window.Chart()->markerVisible);
+        window.ClearCurves(false);
+        QVERIFY(!window.Chart()->markerVisible);
         window.DisplayLoop()->Stop();
     }
 };

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,16 @@ TEST(Chart, NearestPointAndPixels)
     RasterPolyline(clipped, m.plot.toRect(), m, far, farY, 2, nullptr, 0xFFFFFF, false);
     EXPECT_EQ(clipped.pixel(10, int(std::lround(m.toPixel(0, 5).y()))) & 0xFFFFFFu, 0u);
     EXPECT_EQ(clipped.pixel(int(m.plot.center().x()), int(std::lround(m.toPixel(0, 5).y()))) & 0xFFFFFFu, 0xFFFFFFu);
+
+    // A characteristic point is a square of three pixels, not one.
+    QImage dots(800, 600, QImage::Format_RGB32);
+    dots.fill(Qt::black);
+    const double px[] = {5}, py[] = {5};
+    RasterPoints(dots, dots.rect(), m, px, py, 1, 0xFFFF00);
+    int lit = 0;
+    for (int yy = 0; yy < 600; ++yy)
+        for (int xx = 0; xx < 800; ++xx) lit += (dots.pixel(xx, yy) & 0xFFFFFFu) == 0xFFFF00u;
+    EXPECT_EQ(lit, 9);
 }
 
 TEST(Chart, PrintsToPdfAtPrinterResolution)
@@ -127,7 +138,19 @@ TEST(Chart, PrintsToPdfAtPrinterResolution)
         QPainter p(&pdf);
         chart.RenderPainter(p, QRectF(0, 0, pdf.width(), pdf.height()), pdf.resolution() / 96.0);
     }
-    EXPECT_GT(QFileInfo(file).size(), 1000);
+    // The page as pixels: the curve is there in its colour, not too thin to see.
+    QProcess render;
+    render.start("pdftoppm", {"-png", "-r", "50", "-singlefile", file, dir.filePath("page")});
+    ASSERT_TRUE(render.waitForFinished(20000) && render.exitCode() == 0) << "pdftoppm (poppler-utils) is needed";
+    const QImage page(dir.filePath("page.png"));
+    ASSERT_FALSE(page.isNull());
+    int green = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            green += c.green() > 180 && c.red() < 90 && c.blue() < 90;
+        }
+    EXPECT_GT(green, 150);
 }
 
 int main(int argc, char** argv)

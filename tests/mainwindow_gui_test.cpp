@@ -61,11 +61,15 @@ private slots:
         TFoXYT xyt;
         TFoADC adc;
         main.BindWindows(&instrument, &panel, &adc, &xyt);
-        main.resize(1024, 768);
+        // Fits a 1024 x 768 screen, with 20 characters to see in each storage field.
+        QVERIFY(main.minimumSizeHint().width() <= 1024 && main.minimumSizeHint().height() <= 740);
+        main.resize(1024, 740);
         main.show();
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         const QString path = main.TopBar()->Testpfad->text();
+        for (QLineEdit* field : {main.TopBar()->Testpfad, main.TopBar()->Testheader})
+            QVERIFY(field->width() >= field->fontMetrics().horizontalAdvance(QString(20, u'0')));
 
         // One second after the start the line opens and "A" goes out; the very first
         // key press, with no click before it, starts the measurement.
@@ -87,6 +91,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!messages.isVisible(), 2000);
         press(Qt::Key_S);
         QCOMPARE(QString::fromStdString(receive(peer, "O;")), QString("S10;O;"));
+
+        // An index beyond its list: the nearest entry shows, and the operator is told.
+        peer.write("VR9\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messages.Text(), QString::fromUtf8("Ungültiger Bereich vom Messgerät: VR9"), 2000);
 
         // The instrument reports its output on; then its line is pulled.
         peer.write("Z1\r\n");
