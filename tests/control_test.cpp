@@ -100,31 +100,39 @@ TEST_F(ControlFixture, DefaultsAndDerivedValues)
         double iLimit;
         int iDecimals;
         double yMin, yMax, xMin, xMax;
+        bool unitChange, acChange;  // against the case before
     } const cases[] = {
-        {12, 2, 1, 80, 100, 1, "mA", 80.0, 1, -2.0, 102.0, -0.02, 1.02},
-        {1, 0, 2, 50, 20, 200, "µA", 10.0, 2, -0.4, 20.4, -4.0, 204.0},
-        {8, 5, 5, 100, 5, 10, "mA", 5.0, 3, -5.1, 5.1, -10.2, 10.2},  // " ~ ": symmetric axes
+        {12, 2, 1, 80, 100, 1, "mA", 80.0, 1, -2.0, 102.0, -0.02, 1.02, true, false},
+        {1, 0, 2, 50, 20, 200, "µA", 10.0, 2, -0.4, 20.4, -4.0, 204.0, true, false},
+        {8, 5, 5, 100, 5, 10, "mA", 5.0, 3, -5.1, 5.1, -10.2, 10.2, true, true},  // " ~ ": symmetric axes
+        {9, 5, 1, 100, 10, 10, "mA", 10.0, 2, -0.2, 10.2, -0.2, 10.2, false, true},
+        {9, 5, 1, 50, 10, 10, "mA", 5.0, 2, -0.2, 10.2, -0.2, 10.2, false, false},
     };
     for (const Case& k : cases) {
         s.Strombereich.Value = k.ir;
         s.SpannungsBereich.Value = k.vr;
         s.MessElement.Value = k.element;
         s.StromLimit.Value = k.limit;
+        host.limitClears = 0;
+        m.ScopeNeuInit = false;  // as the acquisition thread leaves it after a set-up
         c.UpdateSettingsDisplay();
-        EXPECT_EQ(m.StromBereichWert, k.iScale);
-        EXPECT_EQ(m.SpannungsBereichWert, k.uScale);
-        EXPECT_EQ(m.StromEinheit.get(), k.iUnit);
-        EXPECT_DOUBLE_EQ(m.StromGrenze, k.iLimit);
-        EXPECT_EQ(v.stromNachkomma, k.iDecimals);
-        EXPECT_DOUBLE_EQ(v.yMin, k.yMin);
-        EXPECT_DOUBLE_EQ(v.yMax, k.yMax);
-        EXPECT_DOUBLE_EQ(v.xMin, k.xMin);
-        EXPECT_DOUBLE_EQ(v.xMax, k.xMax);
-        EXPECT_EQ(m.Wechselspannung, k.element == 5);
-        EXPECT_EQ(m.NegativePolaritaet, k.element == 2);
+        const std::string what = std::to_string(k.ir) + "/" + std::to_string(k.vr) + "/" + std::to_string(k.element);
+        EXPECT_EQ(m.StromBereichWert, k.iScale) << what;
+        EXPECT_EQ(m.SpannungsBereichWert, k.uScale) << what;
+        EXPECT_EQ(m.StromEinheit.get(), k.iUnit) << what;
+        EXPECT_DOUBLE_EQ(m.StromGrenze, k.iLimit) << what;
+        EXPECT_EQ(v.stromNachkomma, k.iDecimals) << what;
+        EXPECT_DOUBLE_EQ(v.yMin, k.yMin) << what;
+        EXPECT_DOUBLE_EQ(v.yMax, k.yMax) << what;
+        EXPECT_DOUBLE_EQ(v.xMin, k.xMin) << what;
+        EXPECT_DOUBLE_EQ(v.xMax, k.xMax) << what;
+        EXPECT_EQ(m.Wechselspannung, k.element == 5) << what;
+        EXPECT_EQ(m.NegativePolaritaet, k.element == 2) << what;
+        // A unit change clears curve, limits and characteristic; entering or leaving
+        // " ~ " asks the acquisition to set the scope up anew.
+        EXPECT_EQ(host.limitClears, k.unitChange ? 1 : 0) << what;
+        EXPECT_EQ(m.ScopeNeuInit, k.acChange) << what;
     }
-    EXPECT_TRUE(m.ScopeNeuInit);
-    EXPECT_GE(host.limitClears, 1);  // a unit change clears curve, limits and characteristic
 }
 
 TEST_F(ControlFixture, KnobDAndSetpointTexts)
