@@ -2,6 +2,7 @@
 
 #include "Config.h"
 #include "Log.h"
+#include "SettingsCheck.h"
 #include "Startup.h"
 #include "TextFunctions.h"
 #include "Translate.h"
@@ -90,7 +91,8 @@ TFoMsg::TFoMsg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindow
     text_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     const QString P = QStringLiteral("PROGRAMM");
-    displayTimeMs_ = IniReadInteger(P, QStringLiteral("Fehlermeldezeit"), 2000);
+    const int shown = IniReadInteger(P, QStringLiteral("Fehlermeldezeit"), 2000);
+    displayTimeMs_ = CheckSetting(P, QStringLiteral("Fehlermeldezeit"), shown, shown > 0, 2000);
     fehlerX_ = IniReadInteger(P, QStringLiteral("FehlerAnzeige_X"), 0);
     fehlerY_ = IniReadInteger(P, QStringLiteral("FehlerAnzeige_Y"), 0);
     fehlerX1_ = IniReadInteger(P, QStringLiteral("FehlerAnzeige_X1"), 0);

@@ -3,6 +3,7 @@
 #include "Config.h"
 #include "Hooks.h"
 #include "Settings.h"
+#include "SettingsCheck.h"
 #include "Startup.h"
 #include "TextFunctions.h"
 
@@ -103,15 +104,26 @@ void readProgramKeys(const QSize& workArea)
     const QString P = QStringLiteral("PROGRAMM");
     s.DebugModus = IniReadBool(P, QStringLiteral("DebugModus"), false);
     s.Logging = IniReadBool(P, QStringLiteral("Logging"), true);
-    s.DefaultNKStellen = IniReadInteger(P, QStringLiteral("Default_NKStellen"), 4);
+    s.DefaultNKStellen = ClampSetting(P, QStringLiteral("Default_NKStellen"), IniReadInteger(P, QStringLiteral("Default_NKStellen"), 4), 0, 15);
     IniReadBool(P, QStringLiteral("Fullscreen"), true);
     IniReadInteger(P, QStringLiteral("Screen_Height_Max"), workArea.height());
     IniReadInteger(P, QStringLiteral("Screen_Width_Max"), workArea.width());
+    // A decimal mark must be a visible character that no number holds otherwise; the
+    // list separator a visible character or TAB that differs from it.
     const int mark = IniReadInteger(P, QStringLiteral("CSV_Kommazeichen_Wert"), Formats().decimalMark.unicode());
-    if (mark > 0 && mark < 0x10000) Formats().decimalMark = QChar(mark);
+    const bool markOk = mark > 32 && mark < 256 && mark != 127 && !QChar(mark).isDigit() && mark != '-' && mark != '+';
+    Formats().decimalMark = QChar(CheckSetting(P, QStringLiteral("CSV_Kommazeichen_Wert"), mark, markOk, ','));
     const int separator = IniReadInteger(P, QStringLiteral("CSV_Trennzeichen_Wert"), ';');
-    if (separator > 0 && separator < 0x10000) s.CsvSeparator = QChar(separator);
-    s.CsvExtension = u'.' + IniReadString(P, QStringLiteral("CSV_Dateierweiterung"), QStringLiteral("csv"));
+    const bool separatorOk = (separator == 9 || (separator > 32 && separator < 256 && separator != 127)) &&
+                             !QChar(separator).isDigit() && separator != Formats().decimalMark.unicode();
+    s.CsvSeparator = QChar(CheckSetting(P, QStringLiteral("CSV_Trennzeichen_Wert"), separator, separatorOk,
+                                        Formats().decimalMark == u';' ? ',' : ';'));
+    // The extension becomes part of a file name: letters and digits only.
+    const QString extension = IniReadString(P, QStringLiteral("CSV_Dateierweiterung"), QStringLiteral("csv"));
+    const bool extensionOk = !extension.isEmpty() && extension.size() <= 10 &&
+                             std::all_of(extension.begin(), extension.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; });
+    if (!extensionOk) NoteSettingProblem(P, QStringLiteral("CSV_Dateierweiterung"), extension, QStringLiteral("csv"));
+    s.CsvExtension = u'.' + (extensionOk ? extension : QStringLiteral("csv"));
     IniReadString(P, QStringLiteral("MyDatetimeFormat"), QStringLiteral("DD.MM.YYYY hh:mm:ss"));
     IniReadBool(P, QStringLiteral("Testmodus"), false);
     if (IniReadBool(P, QStringLiteral("UseExterneProgramme"), false)) {
@@ -158,7 +170,8 @@ bool LoadProgramSettings(const QSize& workArea)
     s.Projekt = IniReadString(P, QStringLiteral("Projekt"), QStringLiteral("_"));
     if (s.Projekt == QLatin1String("_")) s.Projekt.clear();
     s.OemLogo = IniReadExpanded(P, QStringLiteral("OemLogo"), QString());
-    s.Hintdauer = IniReadInteger(P, QStringLiteral("Hintdauer"), 5000);
+    const int hint = IniReadInteger(P, QStringLiteral("Hintdauer"), 5000);
+    s.Hintdauer = CheckSetting(P, QStringLiteral("Hintdauer"), hint, hint > 0, 5000);
 
     RegisterSetting(QStringLiteral("PROGRAMM.Buildinfo"), s.BuildInfo);
     RegisterSetting(QStringLiteral("PROGRAMM.Produkinfo"), s.ProductInfo);

@@ -48,11 +48,7 @@ bool TSerialLinkWindow::OpenPort(bool evenWhenEnding)
 {
     if (ProgramEndRequested && !evenWhenEnding) return false;
     if (port_.isOpen()) return true;
-    if (!ProgramEndRequested) {
-        wanted_ = true;
-        // A setting word the port cannot take was replaced; the operator hears it once.
-        for (const QString& p : settings_.Problems) reportOnce(windowTitle() + QStringLiteral(": ") + p);
-    }
+    if (!ProgramEndRequested) wanted_ = true;
     settings_.ApplyTo(port_);
     if (!port_.open(QIODevice::ReadWrite)) {
         // A missing device is the normal state of an unplugged line (the instrument

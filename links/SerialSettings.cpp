@@ -1,7 +1,7 @@
 #include "SerialSettings.h"
 
 #include "Config.h"
-#include "Translate.h"
+#include "SettingsCheck.h"
 
 namespace orvex {
 
@@ -23,8 +23,7 @@ void TSerialSettings::Check(const QString& section, const TSerialSettings& defau
     auto check = [&](const char* key, QString& value, const QString& def, std::initializer_list<const char*> words) {
         for (const char* w : words)
             if (value == QLatin1String(w)) return;
-        Problems << TranslateText(QStringLiteral("Ungültige Einstellung ")) + section + u'/' + QLatin1String(key) + u'=' +
-                        value + QStringLiteral(", ") + TranslateText(QStringLiteral("verwendet wird ")) + def;
+        NoteSettingProblem(section, QLatin1String(key), value, def);
         value = def;
     };
     check("BaudRate", BaudRate, defaults.BaudRate,
@@ -34,12 +33,8 @@ void TSerialSettings::Check(const QString& section, const TSerialSettings& defau
     check("DataBits", DataBits, defaults.DataBits, {"5", "6", "7", "8"});
     check("Parity", Parity, defaults.Parity, {"None", "Odd", "Even", "Mark", "Space"});
     check("FlowControl", FlowControl, defaults.FlowControl, {"Hardware", "Software", "None", "Custom"});
-    if (BaudRate == QLatin1String("Custom") && CustomBaudRate <= 0) {
-        Problems << TranslateText(QStringLiteral("Ungültige Einstellung ")) + section + QStringLiteral("/CustomBaudRate=") +
-                        QString::number(CustomBaudRate) + QStringLiteral(", ") + TranslateText(QStringLiteral("verwendet wird ")) +
-                        QStringLiteral("9600");
-        CustomBaudRate = 9600;
-    }
+    if (BaudRate == QLatin1String("Custom"))
+        CustomBaudRate = CheckSetting(section, QStringLiteral("CustomBaudRate"), CustomBaudRate, CustomBaudRate > 0, 9600);
 }
 
 int TSerialSettings::Baud() const

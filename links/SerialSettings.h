@@ -14,13 +14,11 @@ struct TSerialSettings {
     QString DataBits = QStringLiteral("8");
     QString Parity = QStringLiteral("None");
     QString FlowControl = QStringLiteral("None");
-    // Setting words the port cannot take, each replaced by its default in memory (the
-    // file keeps what the operator wrote): one text per key, naming it.
-    QStringList Problems;
 
     // Reads the section, writing every missing key back with the defaults above.
     void Load(const QString& section);
-    // Replaces words the serial component does not know by the defaults.
+    // Replaces words the serial component does not know by the defaults (in memory; the
+    // file keeps what the operator wrote) and notes each, naming its key.
     void Check(const QString& section, const TSerialSettings& defaults);
     // Applies to a port; a setting a pseudo-terminal cannot take is no error.
     void ApplyTo(QSerialPort& port) const;

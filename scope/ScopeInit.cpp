@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "MessageWindow.h"
 #include "ScopeState.h"
+#include "SettingsCheck.h"
 #include "Startup.h"
 #include "TextFunctions.h"
 #include "Timing.h"
@@ -29,22 +30,30 @@ void ReadAdcSetup()
 {
     TScopeState& s = Scope();
     const QString A = QStringLiteral("ADCSetup");
-    s.Pretrigger = IniReadInteger(A, QStringLiteral("Pretrigger"), 0);
-    s.Resolution = std::uint8_t(IniReadInteger(A, QStringLiteral("Resolution"), 12));
-    s.Kopplung_A = std::uint8_t(IniReadInteger(A, QStringLiteral("Kopplung_A"), 1));
-    s.Kopplung_B = std::uint8_t(IniReadInteger(A, QStringLiteral("Kopplung_B"), 1));
-    s.Sense_A = IniReadInteger(A, QStringLiteral("Sense_A"), 8);
-    s.Sense_B = IniReadInteger(A, QStringLiteral("Sense_B"), 8);
-    IniReadInteger(A, QStringLiteral("Offset_A"), 0);
-    IniReadInteger(A, QStringLiteral("Offset_B"), 0);
-    s.Triggerdir = std::uint8_t(IniReadInteger(A, QStringLiteral("Triggerdir"), 1));
+    // Values the scope cannot take are replaced by the nearest valid one or the
+    // default (the file keeps them); the operator is told once.
+    auto integer = [&A](const char* key, int def) { return IniReadInteger(A, QLatin1String(key), def); };
+    auto oneOf = [&A](const char* key, int value, std::initializer_list<int> valid, int def) {
+        return CheckSetting(A, QLatin1String(key), value, std::find(valid.begin(), valid.end(), value) != valid.end(), def);
+    };
+    s.Pretrigger = ClampSetting(A, QStringLiteral("Pretrigger"), integer("Pretrigger", 0), 0, 1000);
+    s.Resolution = std::uint8_t(oneOf("Resolution", integer("Resolution", 12), {8, 12, 14, 16}, 12));
+    s.Kopplung_A = std::uint8_t(oneOf("Kopplung_A", integer("Kopplung_A", 1), {1, 2}, 1));
+    s.Kopplung_B = std::uint8_t(oneOf("Kopplung_B", integer("Kopplung_B", 1), {1, 2}, 1));
+    const int senseA = integer("Sense_A", 8), senseB = integer("Sense_B", 8);
+    s.Sense_A = CheckSetting(A, QStringLiteral("Sense_A"), senseA, senseA > 0, 8);
+    s.Sense_B = CheckSetting(A, QStringLiteral("Sense_B"), senseB, senseB > 0, 8);
+    integer("Offset_A", 0);
+    integer("Offset_B", 0);
+    s.Triggerdir = std::uint8_t(oneOf("Triggerdir", integer("Triggerdir", 1), {0, 1, 2}, 1));
     if (s.Triggerdir == 0) s.Triggerdir = 1;
-    s.Offset_Ch1 = IniReadInteger(A, QStringLiteral("Offset_Ch1"), 0);
-    s.Offset_Ch2 = IniReadInteger(A, QStringLiteral("Offset_Ch2"), 0);
-    s.Gain_Ch1 = IniReadFloat(A, QStringLiteral("Gain_Ch1"), 1.0);
-    s.Gain_Ch2 = IniReadFloat(A, QStringLiteral("Gain_Ch2"), 1.0);
-    s.SamplefreqAC = IniReadInteger(A, QStringLiteral("SamplefreqAC"), 127000);
-    s.SamplefreqDC = IniReadInteger(A, QStringLiteral("SamplefreqDC"), 312500);
+    s.Offset_Ch1 = ClampSetting(A, QStringLiteral("Offset_Ch1"), integer("Offset_Ch1", 0), -100, 100);
+    s.Offset_Ch2 = ClampSetting(A, QStringLiteral("Offset_Ch2"), integer("Offset_Ch2", 0), -100, 100);
+    s.Gain_Ch1 = ClampSetting(A, QStringLiteral("Gain_Ch1"), IniReadFloat(A, QStringLiteral("Gain_Ch1"), 1.0), 1e-6, 1e6, 1.0);
+    s.Gain_Ch2 = ClampSetting(A, QStringLiteral("Gain_Ch2"), IniReadFloat(A, QStringLiteral("Gain_Ch2"), 1.0), 1e-6, 1e6, 1.0);
+    const int ac = integer("SamplefreqAC", 127000), dc = integer("SamplefreqDC", 312500);
+    s.SamplefreqAC = CheckSetting(A, QStringLiteral("SamplefreqAC"), ac, ac > 0, 127000);
+    s.SamplefreqDC = CheckSetting(A, QStringLiteral("SamplefreqDC"), dc, dc > 0, 312500);
     s.ScopeReady = false;
 }
 

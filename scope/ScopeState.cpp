@@ -68,14 +68,15 @@ std::string ReadDeviceName(const TLibTiePie& lib)
 int RecordLengthFor(double frequency, int durationMs, int pretrigger)
 {
     double length = std::nearbyint(durationMs * frequency / 1000.0);  // the FPU rounds halves to even
-    if (pretrigger > 0) length = std::nearbyint(static_cast<double>(static_cast<long long>(length) * (pretrigger + 100)) / 100.0);
+    // In 64 bits and in doubles: no sum with the pre-trigger share can wrap round.
+    if (pretrigger > 0) length = std::nearbyint(static_cast<double>(static_cast<long long>(length) * (static_cast<long long>(pretrigger) + 100)) / 100.0);
     return static_cast<int>(std::min(length, double(kMaxSamples)));
 }
 
 double PreSampleRatio(int pretrigger)
 {
     // The record is lengthened by the percentage; the added part lies before the trigger.
-    return pretrigger > 0 ? double(pretrigger) / double(pretrigger + 100) : 0.0;
+    return pretrigger > 0 ? double(pretrigger) / (double(pretrigger) + 100.0) : 0.0;
 }
 
 void SetupSampling(const TLibTiePie& lib, TScopeState& s, bool ac)

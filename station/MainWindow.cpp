@@ -12,6 +12,7 @@
 #include "PanelWindow.h"
 #include "ScopeInit.h"
 #include "ScopeState.h"
+#include "SettingsCheck.h"
 #include "SettingsPanel.h"
 #include "Startup.h"
 #include "TextFunctions.h"
@@ -35,6 +36,7 @@
 #include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <thread>
@@ -261,6 +263,7 @@ void TFoOrvex::StartuptimerTimer()
 {
     if (ProgramEndRequested) return;
     Startuptimer.stop();
+    ShowSettingProblems();
     TMeasurementState& m = Measurement();
     m.ThreadStopped = true;
     if (Scope().ScopeReady) {
@@ -327,6 +330,13 @@ void TFoOrvex::blink()
     top_->SetLamp(blinkPhase_ ? "red" : "lime");
 }
 
+// Settings the program replaced because it cannot use them, each named once.
+void TFoOrvex::ShowSettingProblems()
+{
+    const QStringList problems = TakeSettingProblems();
+    if (!problems.isEmpty()) orvex::ShowError(problems.join(QStringLiteral("<BR>")), 0, true);
+}
+
 // ---- keys and mouse ----
 
 bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
@@ -369,6 +379,16 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         break;
+    case QEvent::ToolTip: {
+        // Tool tips stay for the configured time (2500 leaves the platform's own).
+        auto* w = qobject_cast<QWidget*>(watched);
+        const int ms = Startup().Hintdauer;
+        if (w && ms != 2500 && !w->toolTip().isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), w->toolTip(), w, {}, ms);
+            return true;
+        }
+        break;
+    }
     case QEvent::MouseButtonDblClick:
         if (watched == top_->StromMax || watched == top_->SpannungMax) {
             QClipboard* cb = QApplication::clipboard();

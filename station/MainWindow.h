@@ -55,6 +55,8 @@ public:
     QString TrayHint() const { return trayHint_; }
     // A trip or fault that stays visible until the next start.
     void SetTripState(const QString& text);
+    // Settings replaced because they could not be used: one held message naming them.
+    void ShowSettingProblems();
     // Gives the keys back to the main window: active, focus on the top bar.
     void TakeKeys();
 

@@ -1,6 +1,7 @@
 #include "SettingsModel.h"
 
 #include "Config.h"
+#include "SettingsCheck.h"
 #include "TextFunctions.h"
 
 #include <QDate>
@@ -40,9 +41,16 @@ void readListSetting(TDigiPoti& poti, const QStringList& list, const char* key)
     poti.Value = readInt(key, 0);
 }
 
+// A display time or duration must be positive; otherwise the default.
+int positive(const QString& section, const char* key, int value, int def)
+{
+    return CheckSetting(section, QLatin1String(key), value, value > 0, def);
+}
+
 void readBounded(TDigiPoti& poti, const char* maxKey, int max, const char* minKey, int min, const char* key, int value)
 {
-    poti.Max = readInt(maxKey, max);
+    const int m = readInt(maxKey, max);
+    poti.Max = CheckSetting(P, QLatin1String(maxKey), m, m >= 0, max);
     poti.Min = readInt(minKey, min);
     poti.Value = readInt(key, value);
 }
@@ -76,17 +84,18 @@ TMeasurementOptions LoadMeasurementSettings()
     TMeasurementOptions o;
     o.MAxMethode = readInt("MAxMethode", 2);
     readBool("KennliniemitPunkten", true);
-    o.HelligkeitMaximal = readInt("HelligkeitMaximal", 127);
+    o.HelligkeitMaximal = ClampSetting(P, QStringLiteral("HelligkeitMaximal"), readInt("HelligkeitMaximal", 127), 0, 255);
     o.Helligkeitverwenden = readBool("Helligkeitverwenden", true);
     o.FarbeDCansteigend = readColor("FarbeDCansteigend", 65280);
     o.FarbeDCabfallend = readColor("FarbeDCabfallend", 16776960);
     o.FarbeAC = readColor("FarbeAC", 65280);
     o.FarbeGrenzwerte = readColor("FarbeGrenzwerte", 255);
-    o.FehlerAnzeigezeitMs = readInt("FehlerAnzeigezeitMs", 1000);
+    o.FehlerAnzeigezeitMs = positive(P, "FehlerAnzeigezeitMs", readInt("FehlerAnzeigezeitMs", 1000), 1000);
     o.DateiAutomatik = readBool("DateiAutomatik", true);
     o.Titeleingeben = readBool("Titeleingeben", true);
-    o.ZeitDCms = IniReadInteger(QStringLiteral("ADCSetup"), QStringLiteral("ZeitDCms"), 11);
-    o.ZeitACms = IniReadInteger(QStringLiteral("ADCSetup"), QStringLiteral("ZeitACms"), 21);
+    const QString A = QStringLiteral("ADCSetup");
+    o.ZeitDCms = ClampSetting(A, QStringLiteral("ZeitDCms"), positive(A, "ZeitDCms", IniReadInteger(A, QStringLiteral("ZeitDCms"), 11), 11), 1, 1000);
+    o.ZeitACms = ClampSetting(A, QStringLiteral("ZeitACms"), positive(A, "ZeitACms", IniReadInteger(A, QStringLiteral("ZeitACms"), 21), 21), 1, 1000);
     o.SpeichernalsJpg = readBool("SpeichernalsJpg", true);
     o.FarbeSkalaX = readColor("FarbeSkalaX", 16776960);
     o.FarbeSkalay = readColor("FarbeSkalay", 255);
@@ -103,7 +112,8 @@ TMeasurementOptions LoadMeasurementSettings()
     o.ScanPriority = IniReadInteger(T, QStringLiteral("ScanPriority"), 6);
     o.ProgAffinityf = IniReadInteger(T, QStringLiteral("ProgAffinityf"), 3);
     o.ScanAffinity = IniReadInteger(T, QStringLiteral("ScanAffinity"), 3);
-    o.Delayafterscan = IniReadInteger(T, QStringLiteral("Delayafterscan"), 100);
+    // At most a second: a thread that sleeps longer would not see a trip in time.
+    o.Delayafterscan = ClampSetting(T, QStringLiteral("Delayafterscan"), IniReadInteger(T, QStringLiteral("Delayafterscan"), 100), 0, 1000000);
     o.StoponClick = readBool("StoponClick", true);
     readBool("Hochkommaverwenden", false);
     static const char* const builtIn[10] = {"unbekannter Fehler", "Sicherheitsschleife unterbrochen",

@@ -299,6 +299,9 @@ TEST(Sampling, RecordLengthAndFrequency)
     EXPECT_EQ(RecordLengthFor(5e6, 11, 0), 50000);    // capped
     EXPECT_EQ(RecordLengthFor(312500, 11, 10), 3782); // 3438 x 1.1 = 3781.8
     EXPECT_DOUBLE_EQ(PreSampleRatio(25), 0.2);
+    // An enormous pre-trigger share cannot wrap round to a short or negative record.
+    EXPECT_EQ(RecordLengthFor(312500, 11, std::numeric_limits<int>::max()), 50000);
+    EXPECT_GT(PreSampleRatio(std::numeric_limits<int>::max()), 0.99);
 
     TLibTiePie lib;
     lib.pScpSetSampleFrequency = fake::SetFreq;
