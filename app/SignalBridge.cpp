@@ -30,9 +30,18 @@ void SignalBridge::Install()
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+    // The starter held them back until now: a signal that came meanwhile arrives here.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 bool SignalBridge::Received() { return received.load(); }
+
+// Installed when the program is loaded, before any other initialisation of its own.
+[[gnu::constructor(101)]] static void installEarly() { SignalBridge::Install(); }
 
 SignalBridge::SignalBridge(QObject* parent) : QObject(parent)
 {
