@@ -6,6 +6,9 @@
 
 #include <QTime>
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
 
 long cpuTicks(qint64 pid)
@@ -134,4 +137,46 @@ TEST_F(SafetyRun, TripAndFaultStayVisibleUntilTheNextStart)
     bool shown = false;  // and in the message window, never as an empty box
     for (const LogEntry& e : l) shown |= e.category == "ErrInfo" && e.text == "Fehler ZE3";
     EXPECT_TRUE(shown);
+}
+
+// The station's disk is full: a setting written meanwhile leaves the configuration
+// file as it was, the operator is told, and the setting reaches the file once there
+// is room again.
+TEST_F(SafetyRun, FullDiskKeepsTheConfiguration)
+{
+    const QByteArray at = QFile::encodeName(root.path());
+    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=256k tmpfs '" + at + "' 2>/dev/null").constData()) != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { std::system(("umount -l '" + at + "'").constData()); }
+    } unmount{at};
+    start("AAktiv=1\r\n");
+    QThread::msleep(1000);
+    const QString iniPath = stationDir + "/Config/VENDRICK.INI";
+    auto readIni = [&iniPath] {
+        QFile f(iniPath);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const QByteArray before = readIni();
+    ASSERT_TRUE(before.contains("StromLimit=80\r\n"));
+    QFile filler(root.path() + "/filler");
+    filler.open(QIODevice::WriteOnly);
+    while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) {
+    }
+    filler.close();
+
+    panel("A-3");  // the current limit 80 % -> 77 %, written at once
+    QThread::msleep(1500);
+    EXPECT_EQ(readIni(), before);  // byte for byte
+
+    QFile::remove(root.path() + "/filler");
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !readIni().contains("Stromlimit=77\r\n")) QThread::msleep(100);
+    EXPECT_TRUE(readIni().contains("Stromlimit=77\r\n"));
+    ASSERT_TRUE(program.terminate());
+    EXPECT_TRUE(log().contains(";ErrInfo   ;Konfiguration konnte nicht gespeichert werden: No space left on device"))
+        << log().toStdString();
 }
