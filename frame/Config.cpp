@@ -43,7 +43,7 @@ ConfigState& state()
     return s;
 }
 
-QString sectionName(const QString& section) { return section.toUpper(); }
+QString sectionName(const QString& section) { return AsciiUpper(section); }
 
 // Archive numbers run from 001; once 999 are taken the numbers simply grow wider,
 // so every applied update keeps its copy.

@@ -25,16 +25,21 @@ bool IniFile::load()
     return true;
 }
 
+namespace {
+const QByteArray kBom("\xEF\xBB\xBF", 3);
+}
+
 void IniFile::loadBytes(const QByteArray& bytes)
 {
-    static const QByteArray bom("\xEF\xBB\xBF", 3);
-    if (bytes.startsWith(bom)) loadText(QString::fromUtf8(bytes.mid(3)));
-    else loadText(FromAnsi(bytes));
+    const bool utf8 = bytes.startsWith(kBom);
+    loadText(utf8 ? QString::fromUtf8(bytes.mid(3)) : FromAnsi(bytes));
+    utf8_ = utf8;
 }
 
 void IniFile::loadText(const QString& text)
 {
     lines_.clear();
+    utf8_ = false;
     for (const QString& raw : SplitLines(text)) {
         Line l;
         l.text = raw;
@@ -63,7 +68,15 @@ QStringList IniFile::lines() const
     return out;
 }
 
-QByteArray IniFile::bytes() const { return JoinAnsiLines(lines()); }
+QByteArray IniFile::bytes() const
+{
+    if (!utf8_) return JoinAnsiLines(lines());
+    QByteArray out = kBom;
+    for (const Line& l : lines_) out += l.text.toUtf8() + "\r\n";
+    return out;
+}
+
+bool IniFile::representable(const QString& text) const { return utf8_ || FromAnsi(ToAnsi(text)) == text; }
 
 bool IniFile::save(QString* error) const { return SafeWriteFile(fileName_, bytes(), error); }
 
@@ -98,13 +111,12 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 bool IniFile::ValidKey(const QString& key)
 {
     const QString k = TrimControl(key);
-    return !k.isEmpty() && !k.contains(u'=') && !hasLineBreak(k) && !k.startsWith(u'[') && !k.startsWith(u';');
+    return !k.isEmpty() && !k.contains(u'=') && !hasLineBreak(key) && !k.startsWith(u'[') && !k.startsWith(u';');
 }
 
 bool IniFile::ValidSection(const QString& section)
 {
-    const QString s = TrimControl(section);
-    return !s.isEmpty() && !s.contains(u']') && !hasLineBreak(s);
+    return !TrimControl(section).isEmpty() && !section.contains(u']') && !hasLineBreak(section);
 }
 
 bool IniFile::ValidValue(const QString& value) { return !hasLineBreak(value); }
@@ -112,6 +124,7 @@ bool IniFile::ValidValue(const QString& value) { return !hasLineBreak(value); }
 bool IniFile::writeString(const QString& section0, const QString& key0, const QString& value)
 {
     if (!ValidSection(section0) || !ValidKey(key0) || !ValidValue(value)) return false;
+    if (!representable(section0) || !representable(key0) || !representable(value)) return false;
     const QString& section = section0;
     const QString key = TrimControl(key0);
     const QString text = key + u'=' + value;

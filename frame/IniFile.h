@@ -18,7 +18,8 @@ public:
     const QString& fileName() const { return fileName_; }
     // A missing file gives an empty configuration; false only when it exists but cannot be read.
     bool load();
-    // Windows-1252 text; a UTF-8 byte-order mark at the start marks UTF-8 text instead.
+    // Windows-1252 text; a UTF-8 byte-order mark at the start marks UTF-8 text instead,
+    // and the file keeps that encoding.
     void loadBytes(const QByteArray& bytes);
     void loadText(const QString& text);
     // False with the system's reason when the file could not be written; the file on
@@ -32,7 +33,8 @@ public:
     QString readString(const QString& section, const QString& key, const QString& def) const;
     // Returns whether the content changed. A key or section name that could not be
     // read back as written (empty, holding "=", a line break, starting with "[" or
-    // ";") and a value with a line break are refused: nothing changes.
+    // ";"), a value with a line break, and text the file's encoding cannot hold are
+    // refused: nothing changes.
     bool writeString(const QString& section, const QString& key, const QString& value);
     static bool ValidKey(const QString& key);
     static bool ValidSection(const QString& section);
@@ -55,8 +57,11 @@ private:
     template <typename F>
     void forEntries(const QString& section, F f) const;
 
+    bool representable(const QString& text) const;
+
     QString fileName_;
     std::vector<Line> lines_;
+    bool utf8_ = false;  // read with a UTF-8 byte-order mark: written back the same way
 };
 
 }  // namespace orvex

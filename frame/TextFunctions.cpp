@@ -63,6 +63,14 @@ QString PadRight(const QString& text, int width)
     return s.left(width);
 }
 
+QString AsciiUpper(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+    return out;
+}
+
 QString TrimControl(const QString& text)
 {
     qsizetype b = 0, e = text.size();

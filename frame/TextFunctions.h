@@ -19,6 +19,9 @@ QString FloatToTextShortest(double value);
 bool SplitAtLastBackslash(const QString& path, QString& directory, QString& name);
 QStringList QuotedListToLines(const QString& text);
 QString AttributeBits(unsigned attributes);
+// Upper case of the letters a to z only, as section names are handled: every other
+// character stays, so that the name can still be stored in Windows-1252.
+QString AsciiUpper(const QString& text);
 // Trims characters up to the blank at both ends (blanks and control characters).
 QString TrimControl(const QString& text);
 

@@ -22,20 +22,20 @@ QStringList ApplyUpdateLines(IniFile& ini, const QStringList& lines)
         if (const qsizetype c = line.indexOf(u"//"); c > 0) line = line.left(c);
 
         if (startsWithWord(line, "DEL_SECTION")) {
-            ini.eraseSection(TrimControl(line.mid(12)).toUpper());
+            ini.eraseSection(AsciiUpper(TrimControl(line.mid(12))));
             continue;
         }
         if (startsWithWord(line, "DEL_KEY")) {
             const QString rest = TrimControl(line.mid(8));
             const qsizetype comma = rest.indexOf(u',');
-            if (comma >= 1) ini.deleteKey(rest.left(comma).toUpper(), TrimControl(rest.mid(comma + 1)));
+            if (comma >= 1) ini.deleteKey(AsciiUpper(rest.left(comma)), TrimControl(rest.mid(comma + 1)));
             continue;
         }
         if (startsWithWord(line, "REN_KEY")) {
             const QString rest = TrimControl(line.mid(8));
             const qsizetype c1 = rest.indexOf(u',');
             if (c1 < 1) continue;
-            const QString section = TrimControl(rest.left(c1)).toUpper();
+            const QString section = AsciiUpper(TrimControl(rest.left(c1)));
             const QString tail = rest.mid(c1 + 1);
             const qsizetype c2 = tail.indexOf(u',');
             if (c2 < 1) continue;
@@ -59,7 +59,7 @@ QStringList ApplyUpdateLines(IniFile& ini, const QStringList& lines)
             // A key that would read back as a section header or a comment is refused.
             const QString key = line.left(eq), value = line.mid(eq + 1);
             if (!IniFile::ValidKey(key) || !IniFile::ValidSection(current)) refused << raw;
-            else ini.writeString(current.toUpper(), key, value);
+            else if (!ini.writeString(AsciiUpper(current), key, value) && !ini.value(AsciiUpper(current), key)) refused << raw;
         }
     }
     return refused;

@@ -27,7 +27,7 @@ constexpr std::uint16_t kExt1Index = 0;
 // Status codes of the interface.
 constexpr std::int32_t SUCCESS = 0, VALUE_CLIPPED = 1, VALUE_MODIFIED = 2, UNSUCCESSFUL = -1,
                        INVALID_HANDLE = -3, INVALID_VALUE = -4, INVALID_CHANNEL = -5,
-                       INVALID_TRIGGER_SOURCE = -6, INVALID_INDEX = -8, NOT_INITIALIZED = -25,
+                       INVALID_TRIGGER_SOURCE = -6, INVALID_INDEX = -8,
                        MEASUREMENT_RUNNING = -31;
 
 struct Library {

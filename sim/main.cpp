@@ -94,21 +94,21 @@ int main(int argc, char** argv)
     }
 
     std::unique_ptr<sim::StationWindow> window;
+    QByteArray buffer;  // standard input not yet a whole line
     if (headless) {
         auto* in = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-        auto* buffer = new QByteArray;
-        QObject::connect(in, &QSocketNotifier::activated, &app, [&station, in, buffer] {
+        QObject::connect(in, &QSocketNotifier::activated, &app, [&station, in, &buffer] {
             char chunk[1024];
             const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
             if (n <= 0) {  // end of input: the station runs on until it is ended
                 in->setEnabled(false);
                 return;
             }
-            buffer->append(chunk, int(n));
+            buffer.append(chunk, int(n));
             qsizetype nl;
-            while ((nl = buffer->indexOf('\n')) >= 0) {
-                const QString line = QString::fromUtf8(buffer->left(nl)).trimmed();
-                buffer->remove(0, nl + 1);
+            while ((nl = buffer.indexOf('\n')) >= 0) {
+                const QString line = QString::fromUtf8(buffer.left(nl)).trimmed();
+                buffer.remove(0, nl + 1);
                 QString answer;
                 if (!station.command(line, answer)) {
                     QApplication::quit();

@@ -27,11 +27,12 @@ struct ProgramRun {
         process.waitForStarted();
     }
 
-    // SIGTERM, as a service manager would end it; true when it ended in time.
+    // SIGTERM, as a service manager would end it; true when it ended in time, by
+    // itself and with exit code 0 (a sanitizer's report ends it otherwise).
     bool terminate(int ms = 8000)
     {
         ::kill(pid_t(process.processId()), SIGTERM);
-        return process.waitForFinished(ms);
+        return process.waitForFinished(ms) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
     ~ProgramRun()

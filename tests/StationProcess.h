@@ -46,14 +46,17 @@ struct StationProcess {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
-    ~StationProcess()
+    // Ends the station; its exit code (0, unless it crashed or a sanitizer reported).
+    int stop()
     {
         if (process.state() != QProcess::NotRunning) {
             say("quit");
-            if (!process.waitForFinished(3000)) process.kill();
+            if (!process.waitForFinished(5000)) process.kill();
             process.waitForFinished();
         }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
+    ~StationProcess() { stop(); }
 };
 
 // The program's side of a serial line, raw.

@@ -11,6 +11,12 @@
 #include <gtest/gtest.h>
 
 struct StationSession : ::testing::Test {
+    // The station ends clean after every test: no crash, no sanitizer report.
+    void TearDown() override
+    {
+        if (program.process.state() != QProcess::NotRunning) program.terminate();
+        EXPECT_EQ(station.stop(), 0);
+    }
     StationProcess station;
     QTemporaryDir root, runtime;
     QString stationDir = root.path() + "/station";

@@ -206,10 +206,13 @@ TEST(IniFile, HandEditedFilesRoundTrip)
              ini.writeString("PROGRAMM", "key", "Neu");
          },
          "[PROGRAMM]\r\nkey=Neu\r\n  Hintdauer\t=  300 \r\n"},
-        {"a UTF-8 byte-order mark is skipped and the text read as UTF-8",
+        {"a UTF-8 byte-order mark is skipped, the text read as UTF-8, and the file stays UTF-8",
          "\xEF\xBB\xBF[A]\r\nEinheit=\xC2\xB5" "A\r\n",
-         [](IniFile& ini) { EXPECT_EQ(ini.value("A", "Einheit"), QString::fromUtf8("µA")); },
-         "[A]\r\nEinheit=\xB5" "A\r\n"},
+         [](IniFile& ini) {
+             EXPECT_EQ(ini.value("A", "Einheit"), QString::fromUtf8("µA"));
+             ini.writeString("A", "Name", QString::fromUtf8("Ω-Prüfling"));  // beyond Windows-1252, yet kept
+         },
+         "\xEF\xBB\xBF[A]\r\nEinheit=\xC2\xB5" "A\r\nName=\xCE\xA9-Pr\xC3\xBC" "fling\r\n"},
         {"every byte survives, the undefined ones too",
          "; " + every + "\r\n[A]\r\nk=" + every + "\r\n",
          [&every](IniFile& ini) { EXPECT_EQ(ToAnsi(*ini.value("A", "k")), every.mid(every.indexOf('!'))); },
@@ -220,6 +223,8 @@ TEST(IniFile, HandEditedFilesRoundTrip)
              for (const char* key : {"[B]", ";x", "a=b", "a\r\nb", "  "}) EXPECT_FALSE(ini.writeString("A", key, "v")) << key;
              EXPECT_FALSE(ini.writeString("A", "k", "1\r\n[B]"));
              EXPECT_FALSE(ini.writeString("A]", "k", "v"));
+             EXPECT_FALSE(ini.writeString("\rA", "k", "v"));
+             EXPECT_FALSE(ini.writeString("A", "k", QString::fromUtf8("Ω")));  // a Windows-1252 file cannot hold it
          },
          "[A]\r\nk=1\r\n"},
     };

@@ -37,6 +37,7 @@ private slots:
         QVERIFY(config.text().contains("SamplefreqDC=312500\r\n"));
         LibTiePie().Unload();
         Scope().ScopeReady = false;
+        QCOMPARE(station.stop(), 0);
     }
 
     void noScopeEndsTheProgram()

@@ -84,6 +84,7 @@ TEST(Signals, TermAtAnyMomentOfTheStart)
         }
     // The signal is held from the first instruction, while the libraries still load.
     EXPECT_GE(heldAtStart, 3);
+    EXPECT_EQ(station.stop(), 0);
 }
 
 // A start-up message box is waiting for the operator: the signal closes it and the

@@ -81,4 +81,5 @@ TEST(VirtualScope, BlockFollowsSetpointAndObject)
     const double model = varistor.staticCurrent(su / n);
     EXPECT_NEAR(si / n, model, 0.04 * model);
     lib.Unload();
+    EXPECT_EQ(station.stop(), 0);
 }
