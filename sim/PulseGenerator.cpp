@@ -47,9 +47,12 @@ void PulseGenerator::prepare(const BlockRequest& r)
     object_.simulate(source, dt, u_, i_);
     peakCurrent_ = 0;
     for (int c = 0; c < 2; ++c) clean_[c].resize(n);
+    // For an element of negative polarity the measuring path inverts both signals: the
+    // scope sees the magnitudes of voltage and current, as the program expects.
+    const double sign = r.waveform == Waveform::NegativeHalfSine ? -1.0 : 1.0;
     for (std::size_t k = 0; k < n; ++k) {
-        clean_[0][k] = float(u_[k] / r.voltageFullScale * 7.5);
-        clean_[1][k] = float(i_[k] / r.currentFullScale * 7.5);
+        clean_[0][k] = float(sign * u_[k] / r.voltageFullScale * 7.5);
+        clean_[1][k] = float(sign * i_[k] / r.currentFullScale * 7.5);
         peakCurrent_ = std::max(peakCurrent_, std::fabs(i_[k]));
     }
     cached_ = r;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -119,6 +120,20 @@ ScopeShared* scope(TpHandle h)
     return l.shared;
 }
 
+// One line of the set-up for the station's transcript ("record length 1250").
+void note(ScopeShared* s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void note(ScopeShared* s, const char* format, ...)
+{
+    if (!s) return;
+    const std::uint64_t k = s->noteWrite.fetch_add(1, std::memory_order_relaxed);
+    ScopeShared::Note& n = s->note[k % ScopeShared::kNotes];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(n.text, sizeof n.text, format, args);
+    va_end(args);
+    n.seq.store(k + 1, std::memory_order_release);
+}
+
 bool validChannel(std::uint16_t ch)
 {
     if (ch < 2) return true;
@@ -208,6 +223,7 @@ TpBool DevTrInSetEnabled(TpHandle h, std::uint16_t input, TpBool enable)
     if (!s) return 0;
     if (input != kExt1Index) return status(INVALID_INDEX), 0;
     s->triggerEnabled = enable ? 1 : 0;
+    note(s, "trigger input EXT 1 %s", enable ? "on" : "off");
     return enable;
 }
 
@@ -218,6 +234,7 @@ std::uint64_t DevTrInSetKind(TpHandle h, std::uint16_t input, std::uint64_t kind
     if (input != kExt1Index) return status(INVALID_INDEX), 0;
     if (kind != TK_RISINGEDGE && kind != TK_FALLINGEDGE) return status(INVALID_VALUE), s->triggerKind.load();
     s->triggerKind = std::uint32_t(kind);
+    note(s, "trigger %s", kind == TK_RISINGEDGE ? "rising" : "falling");
     return kind;
 }
 
@@ -247,6 +264,7 @@ std::uint64_t ScpChSetCoupling(TpHandle h, std::uint16_t ch, std::uint64_t coupl
 {
     if (!scope(h) || !validChannel(ch)) return 0;
     if (coupling != CK_DCV && coupling != CK_ACV) return status(INVALID_VALUE), CK_DCV;
+    note(lib().shared, "coupling ch%u %s", unsigned(ch), coupling == CK_DCV ? "DC" : "AC");
     return coupling;
 }
 
@@ -266,13 +284,16 @@ double ScpChSetRange(TpHandle h, std::uint16_t ch, double range)
     else if (chosen != range) status(VALUE_MODIFIED);
     lib().range[ch] = chosen;
     s->range[ch] = chosen;
+    note(s, "range ch%u %g", unsigned(ch), chosen);
     return chosen;
 }
 
 std::uint8_t ScpSetResolution(TpHandle h, std::uint8_t bits)
 {
-    if (!scope(h)) return 0;
+    ScopeShared* s = scope(h);
+    if (!s) return 0;
     if (bits != 8 && bits != 12 && bits != 14 && bits != 16) return status(INVALID_VALUE), 12;
+    note(s, "resolution %u", unsigned(bits));
     return bits;
 }
 
@@ -316,6 +337,7 @@ double ScpSetSampleFrequency(TpHandle h, double f)
     const double actual = nearestFrequency(f, st);
     status(st);
     if (actual > 0) lib().frequency = actual;
+    note(s, "sample frequency %.15g", lib().frequency);
     return lib().frequency;
 }
 
@@ -323,10 +345,12 @@ double ScpGetSampleFrequency(TpHandle h) { return scope(h) ? lib().frequency : 0
 
 std::uint64_t ScpSetRecordLength(TpHandle h, std::uint64_t length)
 {
-    if (!scope(h)) return 0;
+    ScopeShared* s = scope(h);
+    if (!s) return 0;
     std::uint64_t actual = std::clamp<std::uint64_t>(length, 1, sim::kMaxRecord);
     if (actual != length) status(VALUE_CLIPPED);
     lib().length = actual;
+    note(s, "record length %llu", static_cast<unsigned long long>(actual));
     return actual;
 }
 
@@ -339,6 +363,7 @@ double ScpSetPreSampleRatio(TpHandle h, double ratio)
     const double r = std::clamp(ratio, 0.0, 1.0);
     if (r != ratio) status(VALUE_CLIPPED);
     s->preSampleRatio = r;
+    note(s, "pre-sample ratio %g", r);
     return r;
 }
 

@@ -10,7 +10,7 @@
 namespace sim {
 
 constexpr std::uint32_t kScopeMagic = 0x4F525658;  // "XVRO"
-constexpr std::uint32_t kScopeVersion = 1;
+constexpr std::uint32_t kScopeVersion = 2;
 constexpr std::uint64_t kMaxRecord = 131072;
 constexpr double kClock = 50e6;  // sample clock; frequencies are kClock / integer
 
@@ -49,6 +49,16 @@ struct ScopeShared {
     // "X" the instrument received, in nanoseconds (a ring of the last 1024).
     std::atomic<std::uint64_t> offCommands;
     std::int64_t offLatencyNs[1024];
+
+    // The set-up as the library receives it, one line per setting, for the station's
+    // transcript: the library writes entry k into note[k % kNotes] and then publishes
+    // it with seq = k + 1; the station reads them in order.
+    static constexpr int kNotes = 128;
+    std::atomic<std::uint64_t> noteWrite;
+    struct Note {
+        std::atomic<std::uint64_t> seq;
+        char text[56];
+    } note[kNotes];
 
     static constexpr int kSlots = 4;
     struct Slot {

@@ -100,11 +100,29 @@ bool Station::start(QString& error)
 
     running_ = true;
     pulseThread_ = std::thread([this] { pulseLoop(); });
+    notes_ = new QTimer(this);
+    connect(notes_, &QTimer::timeout, this, &Station::drainScopeNotes);
+    notes_->start(20);
     return true;
+}
+
+// The scope set-up lines the library left, into the transcript in their order.
+void Station::drainScopeNotes()
+{
+    if (!shared_) return;
+    const std::uint64_t written = shared_->noteWrite.load(std::memory_order_acquire);
+    if (written - notesRead_ > ScopeShared::kNotes) notesRead_ = written - ScopeShared::kNotes;  // fell behind
+    for (; notesRead_ < written; ++notesRead_) {
+        const ScopeShared::Note& n = shared_->note[notesRead_ % ScopeShared::kNotes];
+        if (n.seq.load(std::memory_order_acquire) != notesRead_ + 1) break;  // still being written
+        transcript("scope", '<', QByteArray(n.text, int(::strnlen(n.text, sizeof n.text))));
+    }
 }
 
 void Station::stop()
 {
+    if (notes_) notes_->stop();
+    drainScopeNotes();
     if (running_.exchange(false) && pulseThread_.joinable()) pulseThread_.join();
     if (shared_) {
         shared_->stationPid = 0;
@@ -214,9 +232,12 @@ bool Station::setObject(const std::string& name)
 {
     TestObject o;
     if (!MakeTestObject(name, o)) return false;
-    std::lock_guard g(mutex_);
-    object_ = o;
-    ++objectVersion_;
+    {
+        std::lock_guard g(mutex_);
+        object_ = o;
+        ++objectVersion_;
+    }
+    // Never under the lock: the window reads the state anew on this signal.
     emit changed();
     return true;
 }
@@ -271,6 +292,7 @@ bool Station::command(const QString& text, QString& answer)
     else if (verb == "silent") setSilent(on);
     else if (verb == "notrigger") setNoTrigger(on);
     else if (verb == "pulse-hz") setPulseHz(arg.toDouble());
+    else if (verb == "scope" && arg == "nan") scopeNan();
     else if (verb == "state") {
         const StationStatus s = status();
         answer = QString("output=%1 VR=%2 IR=%3 RR=%4 BR=%5 S=%6 pulses=%7 delivered=%8 object=%9")
@@ -357,6 +379,7 @@ void Station::firePulse(PulseGenerator& generator)
     if (triggered && armed && w - s.readSeq.load(std::memory_order_acquire) < ScopeShared::kSlots) {
         ScopeShared::Slot& slot = s.slot[w % ScopeShared::kSlots];
         peak = generator.fill(r, {slot.ch[0], r.length}, {slot.ch[1], r.length});
+        if (nanNext_.exchange(false) && r.length > 0) slot.ch[1][r.length / 2] = std::nanf("");
         slot.length = r.length;
         slot.timeNs = nowNs();
         slot.seq.store(w + 1, std::memory_order_release);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 
 #include <atomic>
@@ -48,6 +49,8 @@ public:
     void unplug(bool panel = false);
     void replug(bool panel = false);
     void setPulseHz(double hz);
+    // The next block the scope delivers holds a sample that is not a number.
+    void scopeNan() { nanNext_ = true; }
     // One text command of the headless mode; false for "quit".
     bool command(const QString& line, QString& answer);
 
@@ -63,6 +66,7 @@ private:
     void transcript(const char* side, char direction, const QByteArray& text);
     void pulseLoop();
     void firePulse(PulseGenerator& generator);
+    void drainScopeNotes();
     QString rendezvousPath() const;
 
     StationOptions options_;
@@ -73,7 +77,7 @@ private:
     VirtualInstrument instrument_;
     TestObject object_;
     std::uint64_t objectVersion_ = 1;
-    std::atomic<bool> silent_{false}, noTrigger_{false};
+    std::atomic<bool> silent_{false}, noTrigger_{false}, nanNext_{false};
     std::atomic<double> pulseHz_{0};
 
     ScopeShared* shared_ = nullptr;
@@ -81,6 +85,8 @@ private:
     std::string shmName_;
     std::thread pulseThread_;
     std::atomic<bool> running_{false};
+    std::uint64_t notesRead_ = 0;  // main thread
+    QTimer* notes_ = nullptr;
 
     std::mutex transcriptMutex_;
     QFile transcript_;

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QComboBox;
+class QTimer;
 
 namespace sim {
 
@@ -14,9 +15,14 @@ class StationWindow : public QWidget {
     Q_OBJECT
 public:
     explicit StationWindow(Station& station, QWidget* parent = nullptr);
+    // Shown at the bottom right of the screen, over the part of the program's window
+    // that shows least (below its settings panel), and kept above the program: with a
+    // window manager by the stay-on-top hint, without one by raising itself.
+    void ShowBeside();
 
 private:
     void refresh();
+    QTimer* raise_ = nullptr;
 
     Station& station_;
     QLabel* lamp_ = nullptr;

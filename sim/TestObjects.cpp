@@ -15,28 +15,34 @@ double varistorCurrent(const TestObject& o, double U)
     return U / o.Roff + std::copysign(knee, U);
 }
 
+// The current through the stack and its series resistance at the source voltage U:
+// the root of a function that grows with the current, found by bisection, so that it
+// converges on the whole range (a Newton step from zero overshoots far into the
+// exponential and stalls).
+template <typename F>
+double solveIncreasing(F f, double lo, double hi)
+{
+    for (int k = 0; k < 200 && hi - lo > 1e-15 * std::max(1.0, std::fabs(hi)); ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (f(mid) > 0 ? hi : lo) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
 double diodeCurrent(const TestObject& o, double U)
 {
-    // Forward branch: Newton on I = Is (exp((U - I Rs) / (N n Vt)) - 1).
     const double nvt = o.junctions * o.n * Vt;
     if (U >= 0) {
-        double I = 0;
-        for (int k = 0; k < 40; ++k) {
-            const double e = std::exp(std::min((U - I * o.Rs) / nvt, 80.0));
-            const double f = o.Is * (e - 1) - I;
-            const double df = -o.Is * e * o.Rs / nvt - 1;
-            const double step = f / df;
-            I -= step;
-            if (std::fabs(step) < 1e-12) break;
-        }
-        return I;
+        // Forward: U = N n Vt ln(1 + I / Is) + I Rs.
+        return solveIncreasing([&](double I) { return nvt * std::log1p(I / o.Is) + I * o.Rs - U; }, 0.0, U / o.Rs);
     }
-    // Reverse branch: saturation current and avalanche near the breakdown voltage.
+    // Reverse: saturation current and an avalanche that grows e-fold every dUbr volts
+    // past the breakdown voltage, behind the same series resistance.
     const double a = -U;
-    double Ibd = 1e-3 * std::exp(std::min((a - o.Ubr) / o.dUbr, 60.0));
-    // The series resistance bounds the avalanche current.
-    if (Ibd * o.Rs > a) Ibd = a / o.Rs;
-    return -(o.Is + Ibd);
+    const double I = solveIncreasing(
+        [&](double I) { return I - o.Is - o.Ibr * std::exp(std::min((a - I * o.Rs - o.Ubr) / o.dUbr, 300.0)); }, 0.0,
+        a / o.Rs + o.Is);
+    return -I;
 }
 
 }  // namespace

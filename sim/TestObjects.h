@@ -14,9 +14,10 @@ struct TestObject {
     std::string name = "varistor-470";
     // Varistor: I = U/Roff + 1 mA * (|U|/UN)^alpha, series Ron, parallel C.
     double UN = 470.0, alpha = 30.0, Roff = 1e9, Ron = 2.0, C = 470e-12;
-    // Diode stack: N junctions in series, Shockley with series resistance, reverse breakdown.
+    // Diode stack: N junctions in series, Shockley with series resistance, reverse
+    // breakdown: Ibr at Ubr, growing e-fold every dUbr volts (1 mA at 1.8 kV).
     int junctions = 20;
-    double Is = 1e-12, n = 1.8, Rs = 2000.0, Ubr = 1600.0, dUbr = 25.0;
+    double Is = 1e-12, n = 1.8, Rs = 2000.0, Ubr = 1600.0, dUbr = 43.43, Ibr = 10e-6;
     // Gas discharge tube behind a ballast resistor: spark-over, glow plateau, extinction.
     double Uspark = 350.0, Uglow = 90.0, Rarc = 500.0, Ihold = 20e-6, Rballast = 47000.0;
     // Resistor parallel to a capacitor.

@@ -32,6 +32,7 @@ const char* kHeadlessHelp =
     "  unplug [panel]    pull the instrument's (or the panel's) serial line\n"
     "  replug [panel]    plug it in again\n"
     "  pulse-hz N        pulse N times a second while the output is on (0: the instrument's rate)\n"
+    "  scope nan         the next block holds a sample that is not a number (a scope fault)\n"
     "  state             print the instrument's state\n"
     "  quit              end the station\n";
 
@@ -51,7 +52,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QString("Virtual Orvex HV station.\n\n") + kHeadlessHelp);
     parser.addHelpOption();
-    const QCommandLineOption headlessOpt("headless", "No window; actions come as text lines on standard input.");
+    const QCommandLineOption headlessOpt("headless", "No window (the actions come as text lines on standard input, "
+                                                     "as they may with the window too).");
     const QCommandLineOption instrumentOpt("instrument", "Publish the instrument's serial line at PATH.", "PATH");
     const QCommandLineOption panelOpt("panel", "Publish the operator panel's serial line at PATH.", "PATH");
     const QCommandLineOption scopeOpt("scope", "Scope rendezvous file (default: ORVEX_STATION_SCOPE or the runtime directory).", "PATH");
@@ -95,7 +97,9 @@ int main(int argc, char** argv)
 
     std::unique_ptr<sim::StationWindow> window;
     QByteArray buffer;  // standard input not yet a whole line
-    if (headless) {
+    {
+        // The actions as text lines, with or without the window, so that a demo or a
+        // test can drive either.
         auto* in = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
         QObject::connect(in, &QSocketNotifier::activated, &app, [&station, in, &buffer] {
             char chunk[1024];
@@ -120,9 +124,10 @@ int main(int argc, char** argv)
                 }
             }
         });
-    } else {
+    }
+    if (!headless) {
         window = std::make_unique<sim::StationWindow>(station);
-        window->show();
+        window->ShowBeside();
     }
     const int rc = QApplication::exec();
     station.stop();

@@ -67,3 +67,99 @@ TEST_F(ScopeRun, MissingScopeLibraryLeavesTheProgramRunning)
     ASSERT_TRUE(program.terminate());
     EXPECT_TRUE(log().contains(";ErrInfo   ;LibTiepie konnte nicht initialisiert werden.\r\n")) << log().toStdString();
 }
+
+// The record holds the duration set in ADCSetup: 5 ms at 250 kHz are 1250 samples, as
+// the scope receives them.
+TEST_F(ScopeRun, RecordDurationReachesTheScope)
+{
+    startProgram("[ADCSetup]\r\nZeitDCms=5\r\nSamplefreqDC=250000\r\n");
+    waitFor("A;", 5000);
+    QThread::msleep(500);
+    ASSERT_TRUE(program.terminate());
+    const QByteArray t = station.transcriptText();
+    EXPECT_TRUE(t.contains("scope < sample frequency 250000\n")) << t.toStdString();
+    EXPECT_TRUE(t.contains("scope < record length 1250\n"));
+    EXPECT_TRUE(t.contains("scope < trigger rising\n"));
+    EXPECT_FALSE(t.contains("record length 3438"));
+}
+
+TEST_F(ScopeRun, RecordDurationOf15ms)
+{
+    startProgram("[ADCSetup]\r\nZeitDCms=15\r\nSamplefreqDC=250000\r\n");
+    waitFor("A;", 5000);
+    QThread::msleep(500);
+    ASSERT_TRUE(program.terminate());
+    EXPECT_TRUE(station.transcriptText().contains("scope < record length 3750\n"));
+}
+
+// Element "1 -" on the diode stack in reverse: the station delivers magnitudes, the
+// curve rises into the breakdown near 1.6 kV and the current limit trips.
+TEST_F(ScopeRun, NegativeElementOnTheDiodeTrips)
+{
+    startProgram("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=0\r\n");
+    waitFor("A;", 5000);
+    station.say("object diode");
+    QThread::msleep(300);
+    // 1 mA range, 2 kV range, element "1 -", manual setpoint 90 %.
+    for (const char* c : {"A+", "A+", "A+", "A+", "A+", "A+", "B+", "B+", "B+", "C+", "C+", "D+90"}) {
+        station.say(QString("panel ") + c);
+        QThread::msleep(150);
+    }
+    QThread::msleep(300);
+    station.say("panel S");
+    const QStringList c = waitFor("X;", 10000);
+    ASSERT_TRUE(program.terminate());
+    ASSERT_TRUE(c.contains("O;"));
+    EXPECT_TRUE(c.mid(c.indexOf("O;")).contains("X;"));
+    EXPECT_TRUE(log().contains(QString::fromUtf8(";ErrInfo   ;Grenzwerteüberschreitung\r\n"))) << log().toStdString();
+    EXPECT_FALSE(station.transcriptText().contains("ZE2"));  // the program tripped, not the instrument's protection
+}
+
+// A block with a sample that is not a number is a scope fault: the output goes off.
+TEST_F(ScopeRun, NonFiniteSampleSwitchesOff)
+{
+    startProgram("AAktiv=1\r\nCAktiv=1\r\nDAktiv=0\r\n");
+    waitFor("A;", 5000);
+    for (const char* c : {"panel C+1", "panel D+5", "panel S"}) {
+        station.say(c);
+        QThread::msleep(300);
+    }
+    waitFor("O;", 3000);
+    QThread::msleep(1000);
+    const qsizetype before = sentCommands().size();
+    station.say("scope nan");
+    const QStringList c = waitUntil([before](const QStringList& c) { return c.mid(before).contains("X;"); }, 3000);
+    ASSERT_TRUE(program.terminate());
+    EXPECT_TRUE(c.mid(before).contains("X;"));
+    EXPECT_TRUE(log().contains(QString::fromUtf8(";ErrInfo   ;Ungültige Messwerte\r\n"))) << log().toStdString();
+}
+
+// No scope at the start: the notice and the info window stay for five seconds, and
+// only then the station is switched off and the program ends.
+TEST_F(ScopeRun, NoScopeEndsAfterThePause)
+{
+    ASSERT_TRUE(station.start());
+    QElapsedTimer sinceStation;
+    sinceStation.start();
+    QDir().mkpath(stationDir + "/Config");
+    QFile ini(stationDir + "/Config/VENDRICK.INI");
+    ini.open(QIODevice::WriteOnly);
+    ini.write(("[MESSGERAET]\r\nPort=" + station.instrument + "\r\n").toUtf8());
+    ini.close();
+    QProcessEnvironment env = ProgramRun::environment(runtime.path());
+    env.insert("ORVEX_SCOPE_LIBRARY", ORVEX_VIRTUAL_SCOPE);
+    env.insert("ORVEX_STATION_SCOPE", runtime.path() + "/no-station-here");
+    const double started = sinceStation.elapsed() / 1000.0;
+    program.start(stationDir, runtime.path(), {}, &env);
+    ASSERT_TRUE(program.process.waitForFinished(15000));
+    EXPECT_EQ(program.process.exitCode(), 0);
+    double x = -1;
+    QStringList sent;
+    for (const QByteArray& line : station.transcriptText().split('\n'))
+        if (line.contains(" instrument < ")) {
+            sent << QString::fromLatin1(line.mid(line.indexOf(" < ") + 3));
+            if (sent.last() == "X;" && x < 0) x = line.left(line.indexOf(' ')).toDouble();
+        }
+    EXPECT_EQ(sent, (QStringList{"X;", "S0;", "B0;"}));
+    EXPECT_GE(x - started, 4.9);
+}

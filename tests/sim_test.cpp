@@ -82,8 +82,25 @@ TEST(TestObjects, Physics)
     EXPECT_GT(d.staticCurrent(30), 1e-3);           // forward
     EXPECT_GT(-d.staticCurrent(-1500), 0.0);
     EXPECT_LT(-d.staticCurrent(-1500), 5e-5);       // blocking
-    EXPECT_GT(-d.staticCurrent(-1700), 1e-3);       // breakdown
+    EXPECT_GT(-d.staticCurrent(-1700), 5e-5);       // breakdown
+    EXPECT_NEAR(-d.staticCurrent(-1800), 1e-3, 5e-5); // about 1 mA at 1.8 kV
     EXPECT_FALSE(MakeTestObject("nothing", d));
+}
+
+// The forward branch follows Shockley's law behind the series resistance over the
+// whole range, also far up where the resistance takes most of the voltage.
+TEST(TestObjects, DiodeForwardBranch)
+{
+    TestObject d;
+    ASSERT_TRUE(MakeTestObject("diode", d));
+    const double nvt = d.junctions * d.n * 0.02585;
+    for (double U : {30.0, 60.0, 100.0, 1000.0}) {
+        // The law solved the other way round: I = (U - N n Vt ln(1 + I/Is)) / Rs, a
+        // contraction, iterated to its fixed point.
+        double I = U / d.Rs;
+        for (int k = 0; k < 200; ++k) I = (U - nvt * std::log1p(I / d.Is)) / d.Rs;
+        EXPECT_NEAR(d.staticCurrent(U), I, 0.01 * I) << U << " V";
+    }
 
     // The gas discharge tube fires at its spark-over voltage and holds its glow voltage:
     // on the rising side the current is zero above the glow voltage, on the falling side not.
