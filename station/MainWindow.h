@@ -66,6 +66,7 @@ public:
     void ClearCurves(bool limitLinesToo) override;
     void NewMeasurement() override;
     void ClickButton(int which) override;
+    void Restyle() override { StyleChart(); }
     void ShowPanel(const TPanelView& view) override;
 
 protected:

@@ -161,6 +161,7 @@ void TMeasurementControl::ApplySetup()
 {
     if (ProgramEndRequested) return;
     m_.ScopeNeuInit = true;
+    host_.Restyle();
 }
 
 bool TMeasurementControl::updateRange(const QStringList& list, const TDigiPoti& range, const TDigiPoti& limit,

@@ -35,6 +35,8 @@ public:
     // state of the last trip or fault goes.
     virtual void NewMeasurement() {}
     virtual void ClickButton(int which) { (void)which; }  // 2 x-y-t, 3 save, 4 print
+    // The chart styled anew with the colour options (after the setup dialog).
+    virtual void Restyle() {}
     virtual void ShowPanel(const TPanelView& view) = 0;
 };
 

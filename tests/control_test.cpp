@@ -18,13 +18,14 @@ namespace {
 
 struct FakeHost : IControlHost {
     QStringList sent, errors;
-    int clears = 0, limitClears = 0, resets = 0, clicks = 0;
+    int clears = 0, limitClears = 0, resets = 0, clicks = 0, restyles = 0;
     TPanelView shown;
     void SendCommand(const QString& c) override { sent << c; }
     void ShowError(const QString& t) override { errors << t; }
     void ClearCurves(bool limits) override { ++clears, limitClears += limits; }
     void NewMeasurement() override { ++resets; }
     void ClickButton(int which) override { clicks = which; }
+    void Restyle() override { ++restyles; }
     void ShowPanel(const TPanelView& v) override { shown = v; }
 };
 
@@ -133,6 +134,16 @@ TEST_F(ControlFixture, DefaultsAndDerivedValues)
         EXPECT_EQ(host.limitClears, k.unitChange ? 1 : 0) << what;
         EXPECT_EQ(m.ScopeNeuInit, k.acChange) << what;
     }
+}
+
+// After the setup dialog: the scope is set up anew and the chart styled anew, not at
+// the next program start.
+TEST_F(ControlFixture, ApplySetupTakesEffectAtOnce)
+{
+    m.ScopeNeuInit = false;
+    c.ApplySetup();
+    EXPECT_TRUE(m.ScopeNeuInit);
+    EXPECT_EQ(host.restyles, 1);
 }
 
 TEST_F(ControlFixture, KnobDAndSetpointTexts)

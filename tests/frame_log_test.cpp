@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+
 using namespace orvex;
 
 namespace {
@@ -121,4 +124,34 @@ TEST(LogNames, ParameterCannotLeaveTheLogFolder)
         EXPECT_FALSE(part.contains("..")) << p;
     }
     EXPECT_EQ(SafeFileNamePart(" Station2 "), "Station2");
+}
+
+// A full disk: a flush that fails is taken back whole, the entries stay queued, and
+// the next flush once there is room writes them, nothing twice and nothing lost.
+TEST_F(LogFixture, FullDiskKeepsTheEntriesQueued)
+{
+    const QByteArray at = QFile::encodeName(dir.path());
+    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=64k tmpfs '" + at + "' 2>/dev/null").constData()) != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { std::system(("umount -l '" + at + "'").constData()); }
+    } unmount{at};
+    TVxLogFile log(setup());
+    const QString file = "PRUEFSTAND_Station2_240305.Log";
+    const qint64 before = QFileInfo(dir.filePath(file)).size();
+    {
+        QFile filler(dir.filePath("filler"));
+        filler.open(QIODevice::WriteOnly);
+        while (filler.write(QByteArray(1024, 'x')) == 1024 && filler.flush()) {
+        }
+    }
+    for (int k = 0; k < 200; ++k) log.log("Info", QString("Eintrag %1 ").arg(k) + QString(40, u'x'), clock);
+    EXPECT_FALSE(log.Flush());
+    EXPECT_EQ(QFileInfo(dir.filePath(file)).size(), before);  // nothing half written
+    QFile::remove(dir.filePath("filler"));
+    EXPECT_TRUE(log.Flush());
+    const QStringList l = lines(file);
+    EXPECT_EQ(l.filter("Eintrag").size(), 200);
+    EXPECT_TRUE(l.last().contains("Eintrag 199"));
 }
