@@ -163,3 +163,26 @@ TEST_F(ScopeRun, NoScopeEndsAfterThePause)
     EXPECT_EQ(sent, (QStringList{"X;", "S0;", "B0;"}));
     EXPECT_GE(x - started, 4.9);
 }
+
+// With the diagnostic mode on, every record is dumped into the program's own
+// temporary folder: one line per sample and the two scale factors.
+TEST_F(ScopeRun, DebugDumpsLandInTheTemporaryFolder)
+{
+    startProgram("DebugModus=ja\r\nAAktiv=1\r\nCAktiv=1\r\nDAktiv=0\r\n");
+    waitFor("A;", 5000);
+    for (const char* c : {"panel C+1", "panel D+5", "panel S"}) {
+        station.say(c);
+        QThread::msleep(300);
+    }
+    waitFor("O;", 3000);
+    const QString dump = stationDir + "/Temp/testdaten_1.csv";
+    for (int i = 0; i < 50 && !QFile::exists(dump); ++i) QThread::msleep(100);
+    ASSERT_TRUE(program.terminate());
+    QFile f(dump);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << dump.toStdString();
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 3441);
+    EXPECT_EQ(lines.size(), 3438 + 2 + 1);  // samples, F1 and F2, and the end of the last line
+    EXPECT_TRUE(lines[3438].startsWith("F1: ")) << lines[3438].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\r") && lines[0].contains(';'));
+}
