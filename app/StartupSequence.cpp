@@ -6,6 +6,8 @@
 #include "Startup.h"
 #include "TextFunctions.h"
 #include "Hooks.h"
+#include "InputDialog.h"
+#include "LanguageWindow.h"
 #include "Translate.h"
 
 #include <QApplication>
@@ -38,11 +40,7 @@ void InstallMessageBoxes()
     FrameHooks& h = Hooks();
     h.infoBox = [](const QString& t) { QMessageBox::information(nullptr, QStringLiteral("Orvex"), t); };
     h.confirmBox = [](const QString& t) { fatal(t); };
-    h.notice = [](const QString& t) {
-        QString shown = t;
-        shown.replace(QStringLiteral("<BR>"), QStringLiteral("\n"), Qt::CaseInsensitive);
-        QMessageBox::information(nullptr, QStringLiteral("Hinweis"), shown);
-    };
+    h.notice = [](const QString& t) { HinweisWeiter(t); };
 }
 
 bool VxInit(const QString& programFile, const QStringList& parameters, InstanceLock& lock)
@@ -108,6 +106,9 @@ bool VxInit(const QString& programFile, const QStringList& parameters, InstanceL
     if (const QScreen* screen = QGuiApplication::primaryScreen()) workArea = screen->availableGeometry().size();
     LoadProgramSettings(workArea);
 
+    // The language files, then the stored language (a file of it there, or German).
+    SetLanguageDirectory(s.Resourcepath);
+    CreateLanguageWindow();
     ApplyLanguage(IniReadInteger(QStringLiteral("PROGRAMM"), QStringLiteral("Language"), 1031));
     IniClose();
     return true;

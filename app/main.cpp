@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "Hooks.h"
 #include "InstrumentWindow.h"
+#include "LanguageWindow.h"
 #include "LibTiePie.h"
 #include "Log.h"
 #include "MainWindow.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     if (!VxInit(QApplication::applicationFilePath(), parameters, instanceLock)) {
         // Ended during the start: nothing half-read is written.
         IniAbandon();
+        DestroyLanguageWindow();
         return 0;
     }
 
@@ -100,5 +102,6 @@ int main(int argc, char** argv)
                        static_cast<QWidget*>(messages), static_cast<QWidget*>(panel),
                        static_cast<QWidget*>(instrument), static_cast<QWidget*>(main)})
         delete w;
+    DestroyLanguageWindow();
     return rc;
 }

@@ -1,6 +1,7 @@
 #include "MessageWindow.h"
 
 #include "Config.h"
+#include "InputDialog.h"
 #include "Log.h"
 #include "SettingsCheck.h"
 #include "Startup.h"
@@ -44,6 +45,18 @@ KindLook look(TFoMsg::Kind k)
         break;
     }
     return {" H i n w e i s ", QColor(0, 255, 128), QColor(0, 255, 0), Qt::black, false, "SysInfo"};
+}
+
+// The header caption of a kind, translated each time it is drawn.
+QString caption(TFoMsg::Kind k)
+{
+    switch (k) {
+    case TFoMsg::Kind::Error: return TranslateText(QStringLiteral(" F e h l e r "));
+    case TFoMsg::Kind::System: return TranslateText(QStringLiteral(" S Y S T E M - H i n w e i s "));
+    case TFoMsg::Kind::Notice:
+    case TFoMsg::Kind::ProgramEnd: break;
+    }
+    return TranslateText(QStringLiteral(" H i n w e i s "));
 }
 
 constexpr int kHeader = 26;
@@ -146,6 +159,8 @@ void TFoMsg::present(Kind kind, const QString& text)
     update();
     show();
     raise();
+    // An open input dialog stays in front: the message shows behind it.
+    if (QDialog* dialog = OpenDialog()) dialog->raise();
     WriteLog(QLatin1String(l.logWord), shown);
 }
 
@@ -231,7 +246,7 @@ void TFoMsg::paintEvent(QPaintEvent*)
     f.setPixelSize(19);
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(QRect(0, 0, width(), kHeader), Qt::AlignCenter, TranslateText(QLatin1String(l.caption)));
+    p.drawText(QRect(0, 0, width(), kHeader), Qt::AlignCenter, caption(kind_));
     // Picture: a red sign for errors, a blue "i" for notices.
     const QRect pic((kPicture - 48) / 2, kHeader + (height() - kHeader - 64) / 2, 48, 64);
     p.setRenderHint(QPainter::Antialiasing);

@@ -1,5 +1,10 @@
 #include "Ansi.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+#include <string_view>
+
 namespace orvex {
 namespace {
 // Code points of 0x80..0x9F; 0 where Windows-1252 leaves the byte undefined.
@@ -60,6 +65,60 @@ QByteArray JoinAnsiLines(const QStringList& lines)
 {
     QByteArray out;
     for (const QString& l : lines) out += ToAnsi(l) + "\r\n";
+    return out;
+}
+
+}  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// Converts through iconv; false when the code page is unknown to the system.
+bool convert(const char* to, const char* from, const QByteArray& in, QByteArray& out, char replacement)
+{
+    const iconv_t cd = ::iconv_open(to, from);
+    if (cd == iconv_t(-1)) return false;
+    out.clear();
+    QByteArray src = in;
+    char* inp = src.data();
+    size_t inLeft = size_t(src.size());
+    char buf[4096];
+    while (inLeft > 0) {
+        char* outp = buf;
+        size_t outLeft = sizeof buf;
+        const size_t r = ::iconv(cd, &inp, &inLeft, &outp, &outLeft);
+        out.append(buf, qsizetype(sizeof buf - outLeft));
+        if (r == size_t(-1) && errno != E2BIG) {
+            if (errno == EINVAL) break;  // an incomplete sequence at the end
+            // A character the other side cannot hold: one replacement, and on.
+            out.append(replacement);
+            const size_t skip = std::string_view(from) == "UTF-16LE" ? 2 : 1;
+            inp += std::min(skip, inLeft);
+            inLeft -= std::min(skip, inLeft);
+        }
+    }
+    ::iconv_close(cd);
+    return true;
+}
+
+QByteArray iconvName(int codePage) { return "CP" + QByteArray::number(codePage); }
+
+}  // namespace
+
+QString FromCodePage(const QByteArray& bytes, int codePage)
+{
+    if (codePage == 1252 || codePage <= 0) return FromAnsi(bytes);
+    QByteArray utf16;
+    if (!convert("UTF-16LE", iconvName(codePage).constData(), bytes, utf16, '\0')) return FromAnsi(bytes);
+    return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
+}
+
+QByteArray ToCodePage(const QString& text, int codePage)
+{
+    if (codePage == 1252 || codePage <= 0) return ToAnsi(text);
+    QByteArray out;
+    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    if (!convert(iconvName(codePage).constData(), "UTF-16LE", utf16, out, '?')) return ToAnsi(text);
     return out;
 }
 

@@ -12,4 +12,10 @@ QString FromAnsi(const QByteArray& bytes);
 QStringList SplitLines(const QString& text);
 QByteArray JoinAnsiLines(const QStringList& lines);  // every line ended by CR LF
 
+// Text in another Windows code page (the language files are each in their language's):
+// 1252 by the table above, the others through the system's converter. A character the
+// code page cannot hold becomes '?'.
+QString FromCodePage(const QByteArray& bytes, int codePage);
+QByteArray ToCodePage(const QString& text, int codePage);
+
 }  // namespace orvex

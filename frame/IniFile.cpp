@@ -32,7 +32,7 @@ const QByteArray kBom("\xEF\xBB\xBF", 3);
 void IniFile::loadBytes(const QByteArray& bytes)
 {
     const bool utf8 = bytes.startsWith(kBom);
-    loadText(utf8 ? QString::fromUtf8(bytes.mid(3)) : FromAnsi(bytes));
+    loadText(utf8 ? QString::fromUtf8(bytes.mid(3)) : FromCodePage(bytes, codePage_));
     utf8_ = utf8;
 }
 
@@ -70,13 +70,15 @@ QStringList IniFile::lines() const
 
 QByteArray IniFile::bytes() const
 {
-    if (!utf8_) return JoinAnsiLines(lines());
-    QByteArray out = kBom;
-    for (const Line& l : lines_) out += l.text.toUtf8() + "\r\n";
+    QByteArray out = utf8_ ? kBom : QByteArray();
+    for (const Line& l : lines_) out += (utf8_ ? l.text.toUtf8() : ToCodePage(l.text, codePage_)) + "\r\n";
     return out;
 }
 
-bool IniFile::representable(const QString& text) const { return utf8_ || FromAnsi(ToAnsi(text)) == text; }
+bool IniFile::representable(const QString& text) const
+{
+    return utf8_ || FromCodePage(ToCodePage(text, codePage_), codePage_) == text;
+}
 
 bool IniFile::save(QString* error) const { return SafeWriteFile(fileName_, bytes(), error); }
 

@@ -16,6 +16,8 @@ public:
     explicit IniFile(QString fileName) : fileName_(std::move(fileName)) {}
 
     const QString& fileName() const { return fileName_; }
+    // The file's Windows code page (1252 unless set; a language file has its language's).
+    void setCodePage(int codePage) { codePage_ = codePage; }
     // A missing file gives an empty configuration; false only when it exists but cannot be read.
     bool load();
     // Windows-1252 text; a UTF-8 byte-order mark at the start marks UTF-8 text instead,
@@ -62,6 +64,7 @@ private:
     QString fileName_;
     std::vector<Line> lines_;
     bool utf8_ = false;  // read with a UTF-8 byte-order mark: written back the same way
+    int codePage_ = 1252;
 };
 
 }  // namespace orvex

@@ -31,12 +31,20 @@ TFoMessgeraet::TFoMessgeraet(QWidget* parent)
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 2);
-    row->addWidget(new QLabel(QStringLiteral("Kommando"), bar));
+    commandLabel_ = new QLabel(bar);
+    row->addWidget(commandLabel_);
     command_ = new QLineEdit(bar);
     row->addWidget(command_, 1);
     layout_->insertWidget(0, bar);
     connect(command_, &QLineEdit::returnPressed, this, [this] { SendCommand(command_->text()); });
     instance = this;
+    Retranslate();
+}
+
+void TFoMessgeraet::Retranslate()
+{
+    TSerialLinkWindow::Retranslate();
+    commandLabel_->setText(TranslateDesign(objectName(), QStringLiteral("Kommando")));
 }
 
 void TFoMessgeraet::Bind(TOperatorSettings* settings, TMeasurementState* state, std::function<void()> updateDisplay,

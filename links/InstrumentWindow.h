@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 
+class QLabel;
 class QLineEdit;
 
 namespace orvex {
@@ -34,6 +35,7 @@ public:
     void SendShutdownCommand(const QString& command);
 
     void ParseReply(const QByteArray& line);
+    void Retranslate() override;
     // An "X" asked for while the line was down, sent first when it is back.
     bool OffPending() const { return offPending_; }
 
@@ -56,6 +58,7 @@ private:
     void checkIndex(const char* code, int value, const QStringList& list);
 
     QLineEdit* command_ = nullptr;
+    QLabel* commandLabel_ = nullptr;
     QString FollowUpCommand;
     std::array<QString, 10> Fehlertexte;
     TOperatorSettings* settings_ = nullptr;

@@ -47,6 +47,7 @@ TFoBedienpanel::TFoBedienpanel(QWidget* parent)
 {
     setObjectName(QStringLiteral("FoBedienpanel"));
     instance = this;
+    Retranslate();
 }
 
 void TFoBedienpanel::HandleLine(const QByteArray& line)

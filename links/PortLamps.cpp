@@ -1,5 +1,7 @@
 #include "PortLamps.h"
 
+#include "Translate.h"
+
 #include <QHBoxLayout>
 #include <QTimer>
 
@@ -9,20 +11,27 @@ TPortLamps::TPortLamps(QWidget* parent) : QWidget(parent)
 {
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(4, 2, 4, 2);
-    auto lamp = [&](const QString& caption) {
+    auto lamp = [&](const char* caption) {
         auto* dot = new QLabel;
         dot->setFixedSize(12, 12);
         l->addWidget(dot);
-        l->addWidget(new QLabel(caption));
+        auto* text = new QLabel(QString::fromUtf8(caption));
+        captions_.push_back({text, caption});
+        l->addWidget(text);
         return dot;
     };
-    tx_ = lamp(QStringLiteral("Tx"));
-    rx_ = lamp(QStringLiteral("Rx"));
-    active_ = lamp(QStringLiteral("aktiv"));
+    tx_ = lamp("Tx");
+    rx_ = lamp("Rx");
+    active_ = lamp("aktiv");
     l->addStretch();
     paint(tx_, "#400");
     paint(rx_, "#400");
     paint(active_, "#040");
+}
+
+void TPortLamps::Retranslate(const QString& window)
+{
+    for (const auto& [label, german] : captions_) label->setText(TranslateDesign(window, QString::fromUtf8(german)));
 }
 
 void TPortLamps::paint(QLabel* lamp, const char* color)

@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace orvex {
 
 class TPortLamps : public QWidget {
@@ -12,10 +15,12 @@ public:
     void Sent();
     void Received();
     void SetConnected(bool on);
+    void Retranslate(const QString& window);
 
 private:
     static void paint(QLabel* lamp, const char* color);
     QLabel *tx_, *rx_, *active_;
+    std::vector<std::pair<QLabel*, const char*>> captions_;
 };
 
 }  // namespace orvex

@@ -20,7 +20,7 @@ TSerialLinkWindow::TSerialLinkWindow(const QString& section, const QString& capt
                                      int left, char hideKey, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), left_(left), hideKey_(hideKey)
 {
-    setWindowTitle(caption);
+    caption_ = caption;
     settings_.BaudRate = defaultBaud;
     settings_.Load(section);
     layout_ = new QVBoxLayout(this);
@@ -34,6 +34,13 @@ TSerialLinkWindow::TSerialLinkWindow(const QString& section, const QString& capt
     connect(&port_, &QSerialPort::errorOccurred, this, &TSerialLinkWindow::onError);
     reconnect_.setInterval(kReconnectMs);
     connect(&reconnect_, &QTimer::timeout, this, &TSerialLinkWindow::retry);
+    connect(&Translator(), &TTranslator::languageChanged, this, &TSerialLinkWindow::Retranslate);
+}
+
+void TSerialLinkWindow::Retranslate()
+{
+    setWindowTitle(TranslateDesign(objectName(), caption_));
+    lamps_->Retranslate(objectName());
 }
 
 void TSerialLinkWindow::reportOnce(const QString& text)

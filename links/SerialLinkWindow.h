@@ -35,6 +35,8 @@ public:
     QStringList LogLines() const;
     void ShowPlaced();
     const TSerialSettings& PortSettings() const { return settings_; }
+    // The window's own texts in the current language.
+    virtual void Retranslate();
 
 signals:
     void connectionChanged(bool connected);
@@ -59,6 +61,7 @@ private:
     void reportOnce(const QString& text);
 
     TSerialSettings settings_;
+    QString caption_;  // German
     QTimer reconnect_;
     bool wanted_ = false;           // OpenPort was called: keep the line open
     QStringList reported_;          // reasons already told to the operator

@@ -2,6 +2,7 @@
 
 #include "InfoPlacement.h"
 #include "LineLog.h"
+#include "Translate.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,7 +20,9 @@ TFoADC* FoADC() { return instance; }
 TFoADC::TFoADC(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("FoADC"));
-    setWindowTitle(QStringLiteral("Info"));
+    auto retranslate = [this] { setWindowTitle(TranslateDesign(objectName(), QStringLiteral("Info"))); };
+    retranslate();
+    connect(&Translator(), &TTranslator::languageChanged, this, retranslate);
     Memo1 = new TLineLog(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -17,7 +17,7 @@ void TAcquisitionHost::SendCommand(const std::string& command)
 void TAcquisitionHost::ShowLimitError()
 {
     ShowError(TranslateText(QStringLiteral("Grenzwerteüberschreitung")), 0, false);
-    standing(QStringLiteral("Grenzwert überschritten"));
+    standing(TranslateText(QStringLiteral("Grenzwert überschritten")));
 }
 
 void TAcquisitionHost::LogLine(const std::string& line)
@@ -25,20 +25,19 @@ void TAcquisitionHost::LogLine(const std::string& line)
     if (info_) info_->LogLine(QString::fromUtf8(line));
 }
 
-void TAcquisitionHost::NoDataSwitchOff() { standing(QStringLiteral("Keine Messdaten (30 s)")); }
+void TAcquisitionHost::NoDataSwitchOff() { standing(TranslateText(QStringLiteral("Keine Messdaten (30 s)"))); }
 
 void TAcquisitionHost::InvalidSamples()
 {
-    ShowError(TranslateText(QStringLiteral("Ungültige Messwerte")), 0, false);
-    standing(QStringLiteral("Ungültige Messwerte"));
+    const QString text = TranslateText(QStringLiteral("Ungültige Messwerte"));
+    ShowError(text, 0, false);
+    standing(text);
 }
 
 void TAcquisitionHost::standing(const QString& text)
 {
     if (!standing_) return;
-    // Translated on the main thread, where the language files are read.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [f = standing_, text] { f(TranslateText(text)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [f = standing_, text] { f(text); }, Qt::QueuedConnection);
 }
 
 }  // namespace orvex

@@ -5,7 +5,9 @@
 #include "AdcWindow.h"
 #include "DisplayLoop.h"
 #include "InfoPlacement.h"
+#include "ChartMenu.h"
 #include "InstrumentWindow.h"
+#include "LanguageWindow.h"
 #include "Log.h"
 #include "MeasurementState.h"
 #include "MessageWindow.h"
@@ -111,6 +113,13 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
         TakeKeys();
     });
     connect(xyChart, &TXyChart::mouseMoved, this, &TFoOrvex::cursorReadout);
+    Chartmenu = new TChartMenu(this);
+    connect(xyChart, &TXyChart::contextMenuAsked, this, [this](const QPoint& at) {
+        if (!ProgramEndRequested) Chartmenu->popup(at);
+    });
+    connect(Chartmenu->aktuellesBild1, &QAction::triggered, this, [this] { PrintChoice = 1; });
+    connect(Chartmenu->Kennlinie1, &QAction::triggered, this, [this] { PrintChoice = 2; });
+    connect(Chartmenu->Sprache1, &QAction::triggered, this, &TFoOrvex::Sprache1Click);
     panel_ = new TSettingsPanel(central);
     body->addWidget(panel_);
     v->addLayout(body, 1);
@@ -335,6 +344,16 @@ void TFoOrvex::ShowSettingProblems()
 {
     const QStringList problems = TakeSettingProblems();
     if (!problems.isEmpty()) orvex::ShowError(problems.join(QStringLiteral("<BR>")), 0, true);
+}
+
+// The language window; then the series titles in the language in force.
+void TFoOrvex::Sprache1Click()
+{
+    SelectLanguage();
+    xyChart->Series(TXyChart::XY).title = TranslateText(QStringLiteral("XY"));
+    xyChart->Series(TXyChart::Grenzen).title = TranslateText(QStringLiteral("Grenzen"));
+    xyChart->Series(TXyChart::Kennlinie).title = TranslateText(QStringLiteral("Kennlinie"));
+    TakeKeys();
 }
 
 // ---- keys and mouse ----

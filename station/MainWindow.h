@@ -21,6 +21,7 @@ class TFoADC;
 class TFoXYT;
 class TSettingsPanel;
 class TTopBar;
+class TChartMenu;
 class TXyChart;
 class TDisplayLoop;
 struct TSample;
@@ -55,6 +56,10 @@ public:
     QString TrayHint() const { return trayHint_; }
     // A trip or fault that stays visible until the next start.
     void SetTripState(const QString& text);
+    // The chart menu's "Sprache": the language window, then the series titles.
+    void Sprache1Click();
+    TChartMenu* ChartMenu() const { return Chartmenu; }
+    int PrintChoice = 0;  // 0 none, 1 the current picture, 2 the characteristic
     // Settings replaced because they could not be used: one held message naming them.
     void ShowSettingProblems();
     // Gives the keys back to the main window: active, focus on the top bar.
@@ -92,6 +97,7 @@ private:
     TTopBar* top_ = nullptr;
     TSettingsPanel* panel_ = nullptr;
     TXyChart* xyChart = nullptr;
+    TChartMenu* Chartmenu = nullptr;
     TDisplayLoop* display_ = nullptr;
     QLabel* MouseStrom = nullptr;
     QLabel* MouseSpannung = nullptr;

@@ -1,5 +1,7 @@
 #include "SettingsPanel.h"
 
+#include "Translate.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,13 +14,15 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("SettingsPanel"));
     setFixedWidth(230);
     auto* col = new QVBoxLayout(this);
-    auto group = [&](const QString& title, std::initializer_list<std::pair<const char*, const char*>> rows) {
-        auto* box = new QGroupBox(title, this);
+    auto group = [&](const char* title, std::initializer_list<std::pair<const char*, const char*>> rows) {
+        auto* box = new QGroupBox(this);
+        texts_.push_back({box, title});
         auto* g = new QGridLayout(box);
         int r = 0;
         QList<QLabel*> captions;
         for (auto [caption, name] : rows) {
-            auto* c = new QLabel(QString::fromUtf8(caption), box);
+            auto* c = new QLabel(box);
+            texts_.push_back({c, caption});
             g->addWidget(c, r, 0);
             g->addWidget(field(name), r, 1);
             captions << c;
@@ -27,15 +31,26 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QFrame(parent)
         col->addWidget(box);
         return captions;
     };
-    group(QStringLiteral("A  Strom"), {{"Bereich", "Strombereich"}, {"Limit", "StromLimit"}});
-    group(QStringLiteral("B  Spannung"), {{"Bereich", "SpannungsBereich"}, {"Limit", "SpannungsLimit"}});
-    group(QStringLiteral("C  Messung"), {{"Rate", "Messrate"}, {"Element", "MessElement"}});
-    const auto d = group(QStringLiteral("D  Spannung einstellen"),
+    group("A  Strom", {{"Bereich", "Strombereich"}, {"Limit", "StromLimit"}});
+    group("B  Spannung", {{"Bereich", "SpannungsBereich"}, {"Limit", "SpannungsLimit"}});
+    group("C  Messung", {{"Rate", "Messrate"}, {"Element", "MessElement"}});
+    const auto d = group("D  Spannung einstellen",
                          {{"Manuell", "SpannungsSollwertManuell"}, {"Autostart", "SpannungsStartwert"}, {"Schritte", "SpannungsSchrittweite"}});
     manuell_ = d[0];
     autostart_ = d[1];
     schritte_ = d[2];
     col->addStretch();
+    Retranslate();
+    connect(&Translator(), &TTranslator::languageChanged, this, &TSettingsPanel::Retranslate);
+}
+
+void TSettingsPanel::Retranslate()
+{
+    for (const auto& [widget, german] : texts_) {
+        const QString t = TranslateDesign("FoOrvex", QString::fromUtf8(german));
+        if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(t);
+        else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(t);
+    }
 }
 
 QLabel* TSettingsPanel::field(const char* name)

@@ -5,6 +5,9 @@
 
 #include <QFrame>
 
+#include <utility>
+#include <vector>
+
 class QLabel;
 
 namespace orvex {
@@ -16,12 +19,14 @@ public:
     void Show(const TPanelView& view);
     // Width and fonts follow the main window's width.
     void Scale(int windowWidth);
+    void Retranslate();
 
 private:
     QLabel* field(const char* name);
     static void paint(QLabel* f, const TPanelField& v);
     static void caption(QLabel* c, bool active);
     QLabel *manuell_, *autostart_, *schritte_;
+    std::vector<std::pair<QWidget*, const char*>> texts_;  // each with its German text
 };
 
 }  // namespace orvex

@@ -28,8 +28,9 @@ TTopBar::TTopBar(QWidget* parent) : QWidget(parent)
     rows->addLayout(storage);
     rows->addLayout(display);
 
-    auto* pathLabel = new QLabel(TranslateText(QStringLiteral("Pfad Datenablage")), this);
-    pathLabel->setObjectName(QStringLiteral("PfadLabel"));
+    pathLabel_ = new QLabel(this);
+    pathLabel_->setObjectName(QStringLiteral("PfadLabel"));
+    auto* pathLabel = pathLabel_;
     storage->addWidget(pathLabel);
     Testpfad = new QLineEdit(this);
     Testpfad->setObjectName(QStringLiteral("Testpfad"));
@@ -46,8 +47,9 @@ TTopBar::TTopBar(QWidget* parent) : QWidget(parent)
     storage->addWidget(Testpfad, 2);
     storage->addWidget(TestpfadButton);
     storage->addWidget(Testheader, 1);
-    auto* indexLabel = new QLabel(TranslateText(QStringLiteral("Index")), this);
-    indexLabel->setObjectName(QStringLiteral("IndexLabel"));
+    indexLabel_ = new QLabel(this);
+    indexLabel_->setObjectName(QStringLiteral("IndexLabel"));
+    auto* indexLabel = indexLabel_;
     storage->addWidget(indexLabel);
     LfdNr = new QSpinBox(this);
     LfdNr->setObjectName(QStringLiteral("LfdNr"));
@@ -55,26 +57,22 @@ TTopBar::TTopBar(QWidget* parent) : QWidget(parent)
     storage->addWidget(LfdNr);
     storage->addSpacing(12);
 
-    Speichernbtn = new QPushButton(QStringLiteral("Speichern"), this);
+    Speichernbtn = new QPushButton(this);
     Speichernbtn->setObjectName(QStringLiteral("Speichernbtn"));
-    Speichernbtn->setToolTip(QStringLiteral("[ F3 ]  Messreihe speichern"));
-    XYTbtn = new QPushButton(QStringLiteral("XYT"), this);
+    XYTbtn = new QPushButton(this);
     XYTbtn->setObjectName(QStringLiteral("xytBtn"));
-    XYTbtn->setToolTip(QStringLiteral("[ F2 ]  xy-t-Darstellung"));
-    Printbtn = new QPushButton(QStringLiteral("Print"), this);
+    Printbtn = new QPushButton(this);
     Printbtn->setObjectName(QStringLiteral("PrintBtn"));
-    Printbtn->setToolTip(QStringLiteral("[ F4 ]  Drucken Scopebild/Kennlinie"));
-    Endebtn = new QPushButton(QStringLiteral("Ende"), this);
+    Endebtn = new QPushButton(this);
     Endebtn->setObjectName(QStringLiteral("Endebtn"));
-    Endebtn->setToolTip(QStringLiteral("[ ENDE ]  Programm beenden "));
     for (QPushButton* b : {Speichernbtn, XYTbtn, Printbtn, Endebtn}) {
         b->setFocusPolicy(Qt::NoFocus);
         storage->addWidget(b);
     }
 
-    CursorCheck = new QCheckBox(QStringLiteral("&Cursor"), this);
+    CursorCheck = new QCheckBox(this);
     CursorCheck->setObjectName(QStringLiteral("useCursor"));
-    CheckKennlinieanzeigen = new QCheckBox(QStringLiteral("&Kennlinie"), this);
+    CheckKennlinieanzeigen = new QCheckBox(this);
     CheckKennlinieanzeigen->setObjectName(QStringLiteral("CheckKennlinieanzeigen"));
     for (QCheckBox* c : {CursorCheck, CheckKennlinieanzeigen}) {
         c->setFocusPolicy(Qt::NoFocus);  // the keys stay with the bar
@@ -98,6 +96,25 @@ TTopBar::TTopBar(QWidget* parent) : QWidget(parent)
     Zustand->hide();
     display->addWidget(Zustand, 2);
     Scale(1024);
+    Retranslate();
+    connect(&Translator(), &TTranslator::languageChanged, this, &TTopBar::Retranslate);
+}
+
+void TTopBar::Retranslate()
+{
+    auto tr = [](const char* german) { return TranslateDesign("FoOrvex", QString::fromUtf8(german)); };
+    pathLabel_->setText(tr("Pfad Datenablage"));
+    indexLabel_->setText(tr("Index"));
+    Speichernbtn->setText(tr("Speichern"));
+    Speichernbtn->setToolTip(tr("[ F3 ]  Messreihe speichern"));
+    XYTbtn->setText(tr("XYT"));
+    XYTbtn->setToolTip(tr("[ F2 ]  xy-t-Darstellung"));
+    Printbtn->setText(tr("Print"));
+    Printbtn->setToolTip(tr("[ F4 ]  Drucken Scopebild/Kennlinie"));
+    Endebtn->setText(tr("Ende"));
+    Endebtn->setToolTip(tr("[ ENDE ]  Programm beenden "));
+    CursorCheck->setText(tr("&Cursor"));
+    CheckKennlinieanzeigen->setText(tr("&Kennlinie"));
 }
 
 void TTopBar::SetLinkState(const QString& text)

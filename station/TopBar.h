@@ -26,6 +26,8 @@ public:
     void SetLamp(const char* colour);
     // Readout and panel fonts follow the window's width.
     void Scale(int windowWidth);
+    // The texts in the current language.
+    void Retranslate();
 
     QLineEdit* Testpfad = nullptr;
     QToolButton* TestpfadButton = nullptr;
@@ -45,6 +47,8 @@ public:
 private:
     void showState();
     QString link_, trip_;
+    QLabel* pathLabel_ = nullptr;
+    QLabel* indexLabel_ = nullptr;
 };
 
 }  // namespace orvex

@@ -1,0 +1,34 @@
+#include "ChartMenu.h"
+
+#include "Translate.h"
+
+#include <QActionGroup>
+
+namespace orvex {
+
+TChartMenu::TChartMenu(QWidget* parent) : QMenu(parent)
+{
+    setObjectName(QStringLiteral("Chartmenu"));
+    Grafikeinstellen1 = addAction(QString());
+    Setup1 = addAction(QString());
+    Druckauswahl = addMenu(QString());
+    // Radio items; as in the original their check marks are not set.
+    aktuellesBild1 = Druckauswahl->addAction(QString());
+    Kennlinie1 = Druckauswahl->addAction(QString());
+    Sprache1 = addAction(QString());
+    retranslate();
+    connect(&Translator(), &TTranslator::languageChanged, this, &TChartMenu::retranslate);
+}
+
+void TChartMenu::retranslate()
+{
+    auto tr = [](const char* german) { return TranslateDesign(QStringLiteral("Chartmenu"), QString::fromUtf8(german)); };
+    Grafikeinstellen1->setText(tr("Grafik einstellen"));
+    Setup1->setText(tr("Setup"));
+    Druckauswahl->setTitle(tr("Druckauswahl"));
+    aktuellesBild1->setText(tr("aktuelles Bild"));
+    Kennlinie1->setText(tr("Kennlinie"));
+    Sprache1->setText(tr("Sprache"));
+}
+
+}  // namespace orvex

@@ -1,0 +1,23 @@
+#pragma once
+// The chart's context menu: the chart editor, the setup dialog, the print choice and
+// the language.
+#include <QMenu>
+
+namespace orvex {
+
+class TChartMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit TChartMenu(QWidget* parent = nullptr);
+    QAction* Grafikeinstellen1 = nullptr;
+    QAction* Setup1 = nullptr;
+    QAction* aktuellesBild1 = nullptr;
+    QAction* Kennlinie1 = nullptr;
+    QAction* Sprache1 = nullptr;
+
+private:
+    void retranslate();
+    QMenu* Druckauswahl = nullptr;
+};
+
+}  // namespace orvex
