@@ -92,3 +92,18 @@ TEST_F(Station, SecondStartWithParameterRunsBesideAndLogsApart)
     EXPECT_TRUE(QFile::exists(logDir + "/ORVEX_" + day + ".Log"));
     EXPECT_TRUE(QFile::exists(logDir + "/ORVEX___Station 2_" + day + ".Log")) << QDir(logDir).entryList().join(' ').toStdString();
 }
+
+TEST_F(Station, StartsInTheStoredLanguage)
+{
+    writeFile(config + "/VENDRICK.INI", "[PROGRAMM]\r\nLanguage=1033\r\n");
+    ProgramRun run;
+    run.start(station, runtime.path());
+    waitForStart();
+    QThread::msleep(500);
+    ASSERT_TRUE(run.terminate());
+    // The shipped language files were put in place, and the program spoke English.
+    EXPECT_TRUE(QFile::exists(station + "/Resource/1033.lng"));
+    EXPECT_TRUE(QFile::exists(station + "/Resource/1031.lng"));
+    const QString log = orvex::FromAnsi(readFile(logDir + "/ORVEX_" + day + ".Log"));
+    EXPECT_TRUE(log.contains(";SysInfo   ;The program is ending\r\n")) << log.toStdString();
+}
