@@ -1,0 +1,99 @@
+// The text exports: CRV (volt and ampere, "0.000000E+0") and CSV (the display's units,
+// 8 decimals), and the rules for the names and folders the operator gives.
+#include "Export.h"
+
+#include "Ansi.h"
+#include "TextFunctions.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace orvex {
+
+double VoltFactor(const QString& unit)
+{
+    const QString u = AsciiUpper(unit);
+    if (u == QLatin1String("KV")) return 1000.0;
+    if (u == QLatin1String("MV")) return 0.001;
+    return 1.0;
+}
+
+double AmpereFactor(const QString& unit)
+{
+    const QString u = AsciiUpper(unit);
+    if (u == QLatin1String("MA")) return 0.001;
+    if (u == QString::fromUtf8("µA")) return 0.000001;
+    return 1.0;
+}
+
+QString ScientificText(double value, QChar decimalMark)
+{
+    if (value == 0 || !std::isfinite(value)) return QStringLiteral("0") + decimalMark + QStringLiteral("000000E+0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6E", value);  // rounding carries into the exponent: 9.9999999 -> 1.000000E+01
+    QString s = QString::fromLatin1(buf);
+    const qsizetype e = s.indexOf(u'E');
+    const QChar sign = s[e + 1];
+    const int exponent = s.mid(e + 2).toInt();
+    s = s.left(e);
+    s.replace(u'.', decimalMark);
+    return s + u'E' + sign + QString::number(exponent);
+}
+
+QByteArray CrvBytes(const TSeriesSnapshot& s, const QString& title, const QDate& date, QChar mark)
+{
+    const double fu = VoltFactor(s.EinheitU), fi = AmpereFactor(s.EinheitI);
+    QStringList lines{QStringLiteral("HEADER "),
+                      QString(),
+                      QStringLiteral("TOPIC  ") + title,
+                      QStringLiteral("REMARK "),
+                      QStringLiteral("DATE   ") + date.toString(QStringLiteral("dd.MM.yyyy")),
+                      QStringLiteral("TEMP   "),
+                      QStringLiteral("DEVICE Orvex"),
+                      QStringLiteral("XVAL   V"),
+                      QStringLiteral("YVAL   A"),
+                      QStringLiteral("COUNT  ") + QString::number(s.Count()),
+                      QString(),
+                      QStringLiteral("BEGIN"),
+                      QString()};
+    for (int k = 0; k < s.Count(); ++k)
+        lines << ScientificText(s.U[k] * fu, mark) + u'\t' + ScientificText(s.I[k] * fi, mark);
+    lines << QString() << QStringLiteral("END");
+    return JoinAnsiLines(lines);
+}
+
+QByteArray CsvBytes(const TSeriesSnapshot& s, QChar separator, QChar mark)
+{
+    auto number = [mark](double v) {
+        QString t = QString::number(v, 'f', 8);
+        t.replace(u'.', mark);
+        return t;
+    };
+    QStringList lines{QStringLiteral("U (") + s.EinheitU + QStringLiteral(")") + separator + QStringLiteral("I (") +
+                      s.EinheitI + u')'};
+    for (int k = 0; k < s.Count(); ++k) lines << number(s.U[k]) + separator + number(s.I[k]);
+    return JoinAnsiLines(lines);
+}
+
+bool SafeNamePart(const QString& name)
+{
+    const QString t = name.trimmed();
+    if (t.isEmpty() || t == QLatin1String(".") || t == QLatin1String("..")) return false;
+    for (QChar c : t)
+        if (c == u'/' || c == u'\\' || c.unicode() < 32 || c.unicode() == 127) return false;
+    return true;
+}
+
+QString NormalisedFolder(const QString& path)
+{
+    QString p = path.trimmed();
+    p.replace(u'\\', u'/');
+    const bool network = p.startsWith(QLatin1String("//"));
+    QString out = network ? QStringLiteral("//") : QString();
+    for (qsizetype i = network ? 2 : 0; i < p.size(); ++i)
+        if (!(p[i] == u'/' && out.endsWith(u'/'))) out += p[i];
+    while (out.size() > (network ? 3 : 1) && out.endsWith(u'/')) out.chop(1);
+    return out;
+}
+
+}  // namespace orvex
