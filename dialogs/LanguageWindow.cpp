@@ -3,6 +3,7 @@
 #include "Config.h"
 #include "Translate.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPointer>
@@ -91,7 +92,11 @@ int TVxTranslator::ChooseLanguage()
 
 void CreateLanguageWindow()
 {
-    if (!window) window = std::make_unique<TVxTranslator>();
+    if (window) return;
+    window = std::make_unique<TVxTranslator>();
+    // A window must go before the application object: the application's destructor
+    // calls this first, whichever way the program ends.
+    qAddPostRoutine(DestroyLanguageWindow);
 }
 
 void DestroyLanguageWindow() { window.reset(); }
