@@ -191,8 +191,10 @@ void TFoMessgeraet::ParseReply(const QByteArray& line)
     case ParsedReply::State::Error: {
         if (state_) state_->SetMessungAktiv(false);
         QString text = Fehlertexte[r.errorDigit];
-        // An error without a text of its own is named by its code, never shown empty.
-        if (text.trimmed().isEmpty()) text = TranslateText(QStringLiteral("Fehler ")) + QString::fromLatin1(r.errorCode);
+        // An error without a text of its own is named by its code, never shown empty. The
+        // code is part of the text: "Fehler " alone would share its key with the message
+        // window's caption " F e h l e r " and could be shown as that.
+        if (text.trimmed().isEmpty()) text = TranslateText(QStringLiteral("Fehler ") + QString::fromLatin1(r.errorCode));
         if (trayHint_) trayHint_(text);
         if (active) ShowError(text, 0, false);
         emit instrumentError(text);
