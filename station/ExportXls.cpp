@@ -318,7 +318,8 @@ QByteArray XlsBytes(const TSeriesSnapshot& s, int decimals, QChar mark, const st
         const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
         file = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(gsf_output_size(memory)));
     }
-    gsf_output_close(memory);
+    // The compound file closes its sink with itself; only an unfinished one is closed here.
+    if (!gsf_output_is_closed(memory)) gsf_output_close(memory);
     g_object_unref(memory);
     return file;
 }

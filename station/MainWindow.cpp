@@ -28,7 +28,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,11 +81,8 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
                        static_cast<QWidget*>(top_->LfdNr)})
         w->installEventFilter(this);
     for (QLabel* l : {top_->StromMax, top_->SpannungMax}) l->installEventFilter(this);
-    connect(top_->TestpfadButton, &QToolButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Testpfad"), top_->Testpfad->text());
-        if (!d.isEmpty()) top_->Testpfad->setText(d);
-        TakeKeys();
-    });
+    connect(top_->TestpfadButton, &QToolButton::clicked, this, &TFoOrvex::TestpfadButtonClick);
+    connect(top_->Speichernbtn, &QPushButton::clicked, this, &TFoOrvex::SpeichernbtnClick);
     connect(top_->Endebtn, &QPushButton::clicked, this, [] { ShowProgramEnd(); });
     connect(top_->XYTbtn, &QPushButton::clicked, this, [this] {
         if (xyt_) xyt_->setVisible(!xyt_->isVisible());
@@ -442,7 +438,7 @@ void TFoOrvex::toggleToolWindow(QWidget* w)
 
 bool TFoOrvex::handleKey(QKeyEvent* e)
 {
-    if (ProgramEndRequested || EingabeAktiv) return false;
+    if (ProgramEndRequested || EingabeAktiv || saving_) return false;
     if (e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) return false;
     switch (e->key()) {
     case Qt::Key_Space: control_.FunctionKey(); return true;

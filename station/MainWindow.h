@@ -25,6 +25,8 @@ class TChartMenu;
 class TXyChart;
 class TDisplayLoop;
 struct TSample;
+struct TSeriesSnapshot;
+enum class TPicture;
 class THS3Thread;
 class TAcquisitionHost;
 
@@ -64,6 +66,16 @@ public:
     void ShowSettingProblems();
     // Gives the keys back to the main window: active, focus on the top bar.
     void TakeKeys();
+    // Saves the series: name and title, then the result files into the data folder.
+    void SpeichernbtnClick();
+    // The folder button of "Pfad Datenablage", and what a chosen folder does: false
+    // (reported) when it does not exist.
+    void TestpfadButtonClick();
+    bool TestpfadAfterDialog(const QString& chosen);
+    static bool ConfirmOverwrite(const QString& path);
+    QString TestFileName;  // stem of the files of the last save
+    QString TestTitle;     // kept for the run, offered again at the next question
+    bool Saving() const { return saving_; }
 
     // IControlHost
     void SendCommand(const QString& command) override;
@@ -90,6 +102,8 @@ private:
     void updateLimitLines();
     void toggleToolWindow(QWidget* w);
     QRect infoArea() const;
+    QImage SavePicture(TPicture which, const TSeriesSnapshot& points);
+    bool saving_ = false;
 
     TOperatorSettings settings_;
     TWindowOptions options_;

@@ -59,6 +59,9 @@ void TFoOrvex::StyleChart()
     xyChart->BackWall = o.Farbescope;
     xyChart->PanelColor = o.FarbeScopepanel;
     xyChart->GridColor = o.FarbeGrid;
+    xyChart->AxisColor = Qt::white;
+    xyChart->TitleColor = Qt::white;
+    xyChart->ShowTitle = false;  // the title is seen only in pictures and prints
     xyChart->Left().labelColor = o.FarbeSkalay;
     xyChart->Bottom().labelColor = o.FarbeSkalaX;
     top_->StromMax->setStyleSheet(QStringLiteral("background: black; padding: 2px 6px; color: %1;").arg(o.FarbeSkalay.name()));
@@ -68,6 +71,8 @@ void TFoOrvex::StyleChart()
     xyChart->Series(TXyChart::XY).color = o.FarbeDCansteigend;
     xyChart->Series(TXyChart::Grenzen).color = o.FarbeGrenzwerte;
     xyChart->Series(TXyChart::Kennlinie).color = o.FarbeKennlinie;
+    xyChart->Series(TXyChart::XY).active = true;
+    xyChart->Series(TXyChart::Grenzen).active = true;
     xyChart->Series(TXyChart::Kennlinie).active = o.KennlinieAnzeigen;
     xyChart->FrozenText.clear();
     xyChart->Refresh();

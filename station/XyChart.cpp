@@ -65,7 +65,7 @@ void TXyChart::drawFrame(QPainter& p, const TChartMapping& m, const QRectF& targ
     font.setPixelSize(int(std::lround(11 * scale)));
     p.setFont(font);
     QPen grid(GridColor, std::max(1.0, scale), Qt::DotLine);
-    QPen axis(Qt::white, std::max(1.0, scale));
+    QPen axis(AxisColor, std::max(1.0, scale));
     const QFontMetricsF fm(font);
     // Vertical grid lines and the bottom (voltage) labels.
     forTicks(bottom_, [&](double v) {
@@ -110,7 +110,7 @@ void TXyChart::drawFrame(QPainter& p, const TChartMapping& m, const QRectF& targ
     p.drawText(QRectF(-m.plot.height() / 2, 0, m.plot.height(), fm.height()), Qt::AlignHCenter, left_.title);
     p.restore();
     if (ShowTitle) {
-        p.setPen(Qt::white);
+        p.setPen(TitleColor);
         double y = target.top() + 4 * scale;
         for (const QString& line : TitleLines) {
             p.drawText(QRectF(target.left(), y, target.width(), fm.height()), Qt::AlignHCenter, line);
@@ -226,8 +226,21 @@ QString TXyChart::styleKey(const QSize& size) const
     QString k;
     for (const TChartAxis* a : {&bottom_, &left_})
         k += QStringLiteral("%1/%2/%3/%4/%5|").arg(a->minimum).arg(a->maximum).arg(a->increment).arg(a->title).arg(a->labelColor.rgb());
-    return k + QStringLiteral("%1/%2/%3/%4/%5x%6/").arg(BackWall.rgb()).arg(PanelColor.rgb()).arg(GridColor.rgb())
-                   .arg(ShowTitle).arg(size.width()).arg(size.height()) + TitleLines.join(u'|');
+    return k + QStringLiteral("%1/%2/%3/%4/%5/%6/%7x%8/").arg(BackWall.rgb()).arg(PanelColor.rgb()).arg(GridColor.rgb())
+                   .arg(AxisColor.rgb()).arg(TitleColor.rgb()).arg(ShowTitle).arg(size.width()).arg(size.height()) + TitleLines.join(u'|');
+}
+
+void TXyChart::ApplyPictureStyle(bool keepKennlinieColour)
+{
+    BackWall = Qt::white;
+    PanelColor = Qt::white;
+    GridColor = QColor(128, 128, 128);
+    AxisColor = Qt::black;
+    TitleColor = Qt::black;
+    left_.labelColor = Qt::black;
+    bottom_.labelColor = Qt::black;
+    if (!keepKennlinieColour) series_[Kennlinie].color = QColor(0, 0, 255);
+    Refresh();
 }
 
 void TXyChart::RenderImage(QImage& image) const

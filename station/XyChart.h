@@ -56,10 +56,17 @@ public:
     QColor BackWall = QColor(128, 128, 128);
     QColor PanelColor = Qt::black;
     QColor GridColor = QColor(0, 128, 0);
+    QColor AxisColor = Qt::white;   // axis lines and ticks
+    QColor TitleColor = Qt::white;  // the title lines
     QStringList TitleLines;  // shown only when a picture or print asks for them
     bool ShowTitle = false;
     // A mark over the screen (never in pictures or prints): the display is frozen.
     QString FrozenText;
+
+    // Pictures and prints: white background, grey grid, black axes and texts, the
+    // characteristic in blue (unless `keepKennlinieColour`). The screen styling is the
+    // owner's to restore.
+    void ApplyPictureStyle(bool keepKennlinieColour = false);
 
     // Draws everything into an image of its own size (the screen path).
     void RenderImage(QImage& image) const;

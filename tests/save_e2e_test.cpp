@@ -1,0 +1,131 @@
+// A varistor measured up to its limit trip, then saved by the panel's function key:
+// the five files, their agreement with each other and with the varistor's law, the
+// pictures' size, quality and colours, the running number.
+#include "StationSession.h"
+
+#include <QImage>
+
+#include <cmath>
+
+namespace {
+
+struct SaveRun : StationSession {
+    QString data = stationDir + "/Data";
+    QByteArray file(const QString& name) const
+    {
+        QFile f(data + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString ini() const
+    {
+        QFile f(stationDir + "/Config/VENDRICK.INI");
+        f.open(QIODevice::ReadOnly);
+        return orvex::FromAnsi(f.readAll());
+    }
+};
+
+double number(QString text) { return text.replace(',', '.').toDouble(); }
+
+// Pixels of a hue: the channels marked 1 clearly above those marked 0 (JPEG blurs the
+// colour of small marks, so exact colours are not to be expected).
+int pixelsOf(const QImage& image, int r, int g, int b)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            const int c[3] = {p.red(), p.green(), p.blue()}, on[3] = {r, g, b};
+            int lowOn = 255, highOff = 0;
+            for (int k = 0; k < 3; ++k) (on[k] ? lowOn : highOff) = on[k] ? std::min(lowOn, c[k]) : std::max(highOff, c[k]);
+            if (lowOn - highOff > 90) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(SaveRun, VaristorUpToItsTripThenThePanelSaves)
+{
+    // 1 mA range, limit 80 %; 1 kV range; the ramp from 300 V in steps of 5 V, one per pulse.
+    startProgram("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
+                 "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
+                 "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n",
+                 ORVEX_VIRTUAL_SCOPE);
+    waitFor("A;", 5000);
+    QThread::msleep(300);
+    // The knobs: current range 1 mA, voltage range 1 kV, element "1 +".
+    // A list knob moves one entry per turn message.
+    for (const char* turn : {"A+1", "A+1", "A+1", "A+1", "A+1", "A+1", "B+1", "B+1", "C+1"}) {
+        station.say(QString("panel ") + turn);
+        QThread::msleep(150);
+    }
+    const QStringList set = waitFor("BR1;", 3000);
+    ASSERT_TRUE(set.contains("IR6;") && set.contains("VR2;") && set.contains("BR1;")) << set.join(' ').toStdString();
+    station.say("panel S");
+    ASSERT_TRUE(waitFor("X;", 20000).contains("X;")) << station.transcriptText().toStdString();
+    QThread::msleep(500);
+    station.say("panel F");
+    const QStringList names = {"Probe_0001.xls", "Probe_0001.crv", "Probe_0001.csv", "Probe_0001.jpg", "Probe_0001xy.jpg"};
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && !(QFile::exists(data + "/" + names.last()) && ini().contains("LetzteVersuchsNr=2")))
+        QThread::msleep(50);
+    for (const QString& n : names) ASSERT_TRUE(QFile::exists(data + "/" + n)) << n.toStdString();
+    EXPECT_TRUE(ini().contains("LetzteVersuchsNr=2\r\n"));
+    EXPECT_TRUE(ini().contains("LetzterVersuchsPfad=" + data + "/Probe\r\n"));
+
+    // CRV and CSV: the same points, the count agreeing with the lines.
+    const QStringList crv = orvex::FromAnsi(file("Probe_0001.crv")).split("\r\n");
+    const QStringList csv = orvex::FromAnsi(file("Probe_0001.csv")).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_GT(crv.size(), 16);
+    ASSERT_TRUE(crv[9].startsWith("COUNT  "));
+    const int count = crv[9].mid(7).toInt();
+    const qsizetype begin = crv.indexOf("BEGIN");
+    const qsizetype end = crv.indexOf("END");
+    EXPECT_EQ(end - begin - 3, count);  // an empty line after BEGIN and before END
+    EXPECT_EQ(csv.size() - 1, count);
+    EXPECT_EQ(csv[0], QString::fromUtf8("U (kV);I (mA)"));
+    EXPECT_GE(count, 10);
+    int onTheKnee = 0;
+    for (int k = 0; k < count; ++k) {
+        const QStringList c = csv[k + 1].split(';');
+        const QStringList r = crv[begin + 2 + k].split('\t');
+        ASSERT_EQ(c.size(), 2);
+        ASSERT_EQ(r.size(), 2);
+        const double u = number(c[0]) * 1000, iMilli = number(c[1]);
+        // CRV: seven digits; CSV: eight decimals in the display's unit.
+        EXPECT_NEAR(number(r[0]), u, 1e-6 * std::fabs(u) + 0.5e-8 * 1000) << k;
+        EXPECT_NEAR(number(r[1]), iMilli * 1e-3, 1e-6 * std::fabs(iMilli * 1e-3) + 0.5e-8 * 1e-3) << k;
+        // Above 20 µA the voltage is the varistor's: I = U/1 GOhm + 1 mA (U/470 V)^30.
+        if (iMilli > 0.02) {
+            ++onTheKnee;
+            const double expected = 470.0 * std::pow(iMilli - u / 1e6, 1.0 / 30.0);
+            EXPECT_NEAR(u, expected, 0.04 * expected) << "point " << k << ": " << csv[k + 1].toStdString();
+        }
+    }
+    EXPECT_GE(onTheKnee, 3);
+
+    // The pictures: 1024 x 768 at quality 90; the characteristic in blue, alone.
+    for (const QString& n : {names[3], names[4]}) {
+        const QByteArray jpg = file(n);
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(jpg, "JPG")) << n.toStdString();
+        EXPECT_EQ(image.size(), QSize(1024, 768));
+        const qsizetype dqt = jpg.indexOf("\xFF\xDB");
+        ASSERT_GT(dqt, 0);
+        const QByteArray first(jpg.constData() + dqt + 5, 8);
+        EXPECT_EQ(first, QByteArray("\x03\x02\x02\x03\x02\x02\x03\x03", 8)) << n.toStdString();
+    }
+    QImage kennlinie, last;
+    kennlinie.loadFromData(file(names[3]), "JPG");
+    last.loadFromData(file(names[4]), "JPG");
+    EXPECT_GT(pixelsOf(kennlinie, 0, 0, 1), count * 4);
+    // Not the live curve's colours (rising green, falling aqua), nor the screen's yellow points.
+    EXPECT_EQ(pixelsOf(kennlinie, 0, 1, 0), 0);
+    EXPECT_EQ(pixelsOf(kennlinie, 0, 1, 1), 0);
+    EXPECT_EQ(pixelsOf(kennlinie, 1, 1, 0), 0);
+    EXPECT_GT(pixelsOf(last, 0, 1, 0), 100);  // the last picture keeps the live curve
+
+    ASSERT_TRUE(program.terminate());
+    EXPECT_TRUE(log().contains("Gespeichert: " + data + "/Probe_0001.crv"));
+}

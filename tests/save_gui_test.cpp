@@ -1,0 +1,219 @@
+// The save as the operator meets it in the real main window: the name and title
+// questions, the title lines, the running number and its limits, the overwrite
+// question, a cancelled title, a refused name, the choice of the data folder; the
+// screen gets its styling and live curve back afterwards.
+#include "Ansi.h"
+#include "DisplayLoop.h"
+#include "InputDialog.h"
+#include "MainWindow.h"
+#include "MessageWindow.h"
+#include "Records.h"
+#include "SettingsModel.h"
+#include "Startup.h"
+#include "TempStation.h"
+#include "TopBar.h"
+#include "XyChart.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+using namespace orvex;
+
+namespace {
+
+// Answers the dialogs as they open, one scripted step each, and keeps their prompts.
+struct Answers {
+    std::deque<std::function<void(TFoEingabe*)>> steps;
+    QStringList prompts;
+    QTimer timer;
+    QPointer<TFoEingabe> last;
+
+    Answers()
+    {
+        timer.setInterval(30);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<TFoEingabe*>(QApplication::activeModalWidget());
+            if (!d || d == last || steps.empty()) return;
+            last = d;
+            prompts << d->findChild<QLabel*>("Label1")->text();
+            auto step = steps.front();
+            steps.pop_front();
+            step(d);
+        });
+        timer.start();
+    }
+    static std::function<void(TFoEingabe*)> type(const QString& text)
+    {
+        return [text](TFoEingabe* d) {
+            QLineEdit* e = d->findChild<QLineEdit*>("StrEdit");
+            e->selectAll();
+            QTest::keyClicks(e, text);
+            QTest::keyClick(e, Qt::Key_Return);
+        };
+    }
+    // Into the dialog, also before the window system has given it the focus.
+    static void enter(TFoEingabe* d) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return); }
+    static void escape(TFoEingabe* d) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape); }
+    static void yes(TFoEingabe* d) { d->findChild<QPushButton*>("OKBtn")->click(); }
+};
+
+QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
+
+}  // namespace
+
+class SaveGuiTest : public QObject {
+    Q_OBJECT
+
+    // A main window over a station folder, with three stored points.
+    struct Window {
+        TempStation station;
+        QString data = station.dir.path() + "/Data";
+        TFoMsg messages;
+        std::unique_ptr<TFoOrvex> main;
+
+        explicit Window(const QByteArray& content) : station("[PROGRAMM]\r\n" + content)
+        {
+            Startup().Datapath = data;
+            Options() = LoadMeasurementSettings();
+            SetFoMsg(&messages);
+            messages.SetDisplayTime(300);
+            main = std::make_unique<TFoOrvex>();
+            main->resize(1024, 740);
+            main->show();
+            main->activateWindow();
+            TKennpunkte& k = Acquisition().Kennpunkte;
+            int j = -1;
+            for (int n = 1; n <= 3; ++n) j = k.Add(j, n * 0.5, n * 100.0, 0, "kV", "\xC2\xB5" "A");
+            Acquisition().KennpunktIndex = j;
+        }
+        ~Window() { SetFoMsg(nullptr); }
+        QString ini() const { return station.text(); }
+        QByteArray file(const QString& name) const { return TempStation::read(data + "/" + name); }
+        void save()
+        {
+            main->SpeichernbtnClick();
+            QTest::qWait(50);
+        }
+        // The screen's own look, the live curve and the limit lines are back.
+        void expectScreenRestored() const
+        {
+            TXyChart* c = main->Chart();
+            QCOMPARE(c->BackWall, Options().Farbescope);
+            QCOMPARE(c->Series(TXyChart::Kennlinie).color, Options().FarbeKennlinie);
+            QVERIFY(c->Series(TXyChart::XY).active && c->Series(TXyChart::Grenzen).active);
+            QVERIFY(!c->ShowTitle);
+            QVERIFY(main->DisplayLoop()->AnzeigeLaeuft());
+            QVERIFY(!main->Saving());
+        }
+    };
+
+private slots:
+    void namesTitlesAndTheRunningNumber()
+    {
+        Window w("LetzterVersuchsPfad=\r\nLetzteVersuchsNr=1\r\n");
+        Answers a;
+        QVERIFY(w.main->TopBar()->Testheader->text().isEmpty());
+
+        // No name yet: it is asked for, then the title.
+        a.steps = {Answers::type("Probe"), Answers::type("Erster Versuch")};
+        w.save();
+        QCOMPARE(a.prompts, QStringList({QString::fromUtf8("Dateiname für diesen Test"), QString::fromUtf8("Titel für diesen Test")}));
+        QCOMPARE(filesIn(w.data), QStringList({"Probe_0001.crv", "Probe_0001.csv", "Probe_0001.jpg", "Probe_0001.xls",
+                                                "Probe_0001xy.jpg"}));
+        QCOMPARE(w.main->Chart()->TitleLines, QStringList({"Test  : Erster Versuch", "Datei : Probe_0001"}));
+        QVERIFY(w.file("Probe_0001.crv").contains("TOPIC  Erster Versuch\r\n"));
+        QVERIFY(w.file("Probe_0001.crv").contains("COUNT  3\r\n"));
+        QCOMPARE(w.main->TopBar()->LfdNr->value(), 2);
+        const QString folder = w.main->TopBar()->Testpfad->text().trimmed();
+        QVERIFY(w.ini().contains("LetzterVersuchsPfad=" + folder + "/Probe\r\n"));
+        QVERIFY(w.ini().contains("LetzteVersuchsNr=2\r\n"));
+        w.expectScreenRestored();
+
+        // A cancelled title: nothing written, number and configuration as they were,
+        // the title lines stay; and F3 opens the next save at once.
+        const QString before = w.ini();
+        a.steps = {Answers::escape};
+        w.save();
+        QCOMPARE(filesIn(w.data).size(), 5);
+        QCOMPARE(w.main->TopBar()->LfdNr->value(), 2);
+        QCOMPARE(w.ini(), before);
+        QCOMPARE(w.main->Chart()->TitleLines, QStringList({"Test  : Erster Versuch", "Datei : Probe_0002"}));
+        a.steps = {Answers::escape};
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.main.get(), Qt::Key_F3);
+        QTest::qWait(50);
+        QCOMPARE(a.prompts.size(), 4);
+
+        // Without the title question: one title line, and TOPIC keeps the title of the run.
+        Options().Titeleingeben = false;
+        w.save();
+        QCOMPARE(w.main->Chart()->TitleLines, QStringList({"Test : Probe_0002"}));
+        QVERIFY(w.file("Probe_0002.crv").contains("TOPIC  Erster Versuch\r\n"));
+        QCOMPARE(w.main->TopBar()->LfdNr->value(), 3);
+
+        // The number stops at 9999.
+        w.main->TopBar()->LfdNr->setValue(9999);
+        w.save();
+        QVERIFY(QFile::exists(w.data + "/Probe_9999.csv"));
+        QCOMPARE(w.main->TopBar()->LfdNr->value(), 9999);
+        QVERIFY(w.ini().contains("LetzteVersuchsNr=9999\r\n"));
+
+        // The same number again: one question per existing file, Enter answers "Nein".
+        const QByteArray csv = w.file("Probe_9999.csv");
+        Acquisition().KennpunktIndex = 0;
+        for (int k = 0; k < 5; ++k) a.steps.push_back(Answers::enter);
+        a.prompts.clear();
+        w.save();
+        QCOMPARE(a.prompts.size(), 5);
+        QVERIFY(a.prompts[0].contains("Probe_9999.xls"));
+        QVERIFY(a.prompts[0].contains(QString::fromUtf8("existiert bereits. Überschreiben ?")));
+        QCOMPARE(w.file("Probe_9999.csv"), csv);
+        w.expectScreenRestored();
+        // "Ja" replaces it: one point now.
+        for (int k = 0; k < 5; ++k) a.steps.push_back(Answers::yes);
+        w.save();
+        QVERIFY(w.file("Probe_9999.crv").contains("COUNT  1\r\n"));
+    }
+
+    void refusedNamesAndFolders()
+    {
+        Window w("LetzterVersuchsPfad=\r\n");
+        Answers a;
+        // A name that would leave the data folder is refused; nothing is written anywhere.
+        a.steps = {Answers::type("../weg")};
+        w.save();
+        QTRY_VERIFY_WITH_TIMEOUT(w.messages.Text().contains(QString::fromUtf8("Ungültiger Dateiname")), 1000);
+        QVERIFY(filesIn(w.data).isEmpty());
+        QVERIFY(filesIn(w.station.dir.path()).filter("weg").isEmpty());
+        QVERIFY(w.ini().contains("LetzteVersuchsNr=1\r\n"));
+        QVERIFY(!w.ini().contains("weg"));
+
+        // A folder that is not there is reported and changes nothing; a chosen one is
+        // stored cleaned up.
+        QVERIFY(!w.main->TestpfadAfterDialog("/nicht/da"));
+        QCOMPARE(w.messages.Text(), QString("Pfad /nicht/da konnte nicht erstellt werden"));
+        QCOMPARE(Startup().Datapath, w.data);
+        QDir().mkpath(w.station.dir.path() + "/M");
+        QVERIFY(w.main->TestpfadAfterDialog(w.station.dir.path() + "/M//"));
+        QCOMPARE(Startup().Datapath, w.station.dir.path() + "/M");
+        QVERIFY(w.ini().contains("Datapath=" + w.station.dir.path() + "/M\r\n"));
+    }
+
+    void storedNumberBroughtIntoRange()
+    {
+        for (auto [stored, shown] : {std::pair{0, 1}, std::pair{12000, 9999}, std::pair{17, 17}}) {
+            Window w("LetzteVersuchsNr=" + QByteArray::number(stored) + "\r\n");
+            QCOMPARE(w.main->TopBar()->LfdNr->value(), shown);
+        }
+    }
+};
+
+QTEST_MAIN(SaveGuiTest)
+#include "save_gui_test.moc"
