@@ -123,9 +123,12 @@ void THS3Thread::Execute()
             } else {
                 const std::int64_t tw = ReadCounter();
                 WaitUs(poll);
-                if ((tw - t0) / TicksPerMs > 30000) {
+                if ((tw - t0) / TicksPerMs > settings_.NoTriggerMs) {
                     host_.SendCommand("X");
-                    host_.NoDataSwitchOff();
+                    // Named only when a measurement waited in vain: after a trip, or with
+                    // the instrument idle, the "X" is a precaution and the trip stays the
+                    // state the operator sees.
+                    if (m_.MessungAktiv && !m_.GrenzwertAusgeloest) host_.NoDataSwitchOff();
                     lib_.ScpStop(h);
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }

@@ -21,7 +21,8 @@ public:
     virtual void SendCommand(const std::string& command) = 0;
     virtual void ShowLimitError() = 0;  // "Grenzwerteüberschreitung"
     virtual void LogLine(const std::string& line) = 0;  // the scope info window
-    // The instrument was switched off: no block for 30 s; a block of non-finite samples.
+    // The instrument was switched off: a measurement saw no block for 30 s; a block of
+    // non-finite samples.
     virtual void NoDataSwitchOff() {}
     virtual void InvalidSamples() {}
 };
@@ -33,6 +34,7 @@ struct TAcquisitionSettings {
     bool DebugModus = false;
     char DecimalMark = ',';
     std::string DumpFolder = "temp";  // the program's temporary folder
+    int NoTriggerMs = 30000;          // no block this long: the instrument is switched off
 };
 
 // Fixed-point text with the configured decimal mark.

@@ -4,6 +4,9 @@
 
 #include "QtPrinters.h"
 
+#include "AcquisitionThread.h"
+#include "LibTiePie.h"
+
 namespace {
 
 struct ScopeRun : StationSession {
@@ -56,6 +59,7 @@ TEST_F(ScopeRun, IdleInstrumentSwitchedOffAfter30Seconds)
     QThread::msleep(2000);
     EXPECT_EQ(sentCommands().count("X;"), 1);  // once, not again and again
     ASSERT_TRUE(program.terminate());
+    EXPECT_FALSE(log().contains("Keine Messdaten"));  // a precaution, not a state of the station
 }
 
 TEST_F(ScopeRun, MissingScopeLibraryLeavesTheProgramRunning)
@@ -185,4 +189,53 @@ TEST_F(ScopeRun, DebugDumpsLandInTheTemporaryFolder)
     EXPECT_EQ(lines.size(), 3438 + 2 + 1);  // samples, F1 and F2, and the end of the last line
     EXPECT_TRUE(lines[3438].startsWith("F1: ")) << lines[3438].toStdString();
     EXPECT_TRUE(lines[0].endsWith("\r") && lines[0].contains(';'));
+}
+
+// The no-trigger rule at the thread itself, its time shortened: "X" in every case, the
+// standing state only for a measurement that waited in vain, never over a trip.
+TEST(ThreadRun, NoTriggerRuleNamesOnlyAMeasurementThatWaitedInVain)
+{
+    StationProcess station;
+    ASSERT_TRUE(station.start());
+    setenv("ORVEX_STATION_SCOPE", station.scope.toLocal8Bit().constData(), 1);
+    orvex::TLibTiePie lib;
+    ASSERT_TRUE(lib.Load(ORVEX_VIRTUAL_SCOPE));
+    lib.LstUpdate();
+    orvex::TScopeState scope;
+    scope.ScopeHandle = lib.LstOpenOscilloscope(IDKIND_INDEX, 0u);
+    ASSERT_NE(scope.ScopeHandle, 0u);
+    scope.TriggerInput = lib.DevTrGetInputIndexById(scope.ScopeHandle, TIID_EXT1);
+    scope.ScopeReady = true;
+
+    struct Host : orvex::IAcquisitionHost {
+        std::atomic<int> offs{0}, named{0};
+        void SendCommand(const std::string& c) override { offs += c == "X"; }
+        void ShowLimitError() override {}
+        void LogLine(const std::string&) override {}
+        void NoDataSwitchOff() override { ++named; }
+    };
+    struct Case {
+        const char* what;
+        bool measuring, tripped, named;
+    };
+    for (const Case& c : {Case{"measuring", true, false, true}, Case{"after a trip", true, true, false},
+                          Case{"idle", false, false, false}}) {
+        orvex::TMeasurementState m;
+        m.MessungAktiv = c.measuring;
+        m.GrenzwertAusgeloest = c.tripped;
+        m.StromBereichWert = 1;
+        m.SpannungsBereichWert = 1;
+        orvex::TAcquisitionShared shared;
+        Host host;
+        orvex::TAcquisitionSettings settings;
+        settings.NoTriggerMs = 300;
+        orvex::THS3Thread thread(lib, scope, m, shared, host, settings);
+        thread.Resume();
+        QThread::msleep(900);
+        thread.Terminate();
+        thread.WaitFor();
+        EXPECT_GE(host.offs, 1) << c.what;
+        EXPECT_EQ(host.named > 0, c.named) << c.what;
+    }
+    lib.Unload();
 }
