@@ -88,6 +88,7 @@ int main(int argc, char** argv)
     auto* xyt = new TFoXYT;
     auto* adc = new TFoADC;
     main->BindWindows(instrument, panel, adc, xyt);
+    main->BindSetup(setup);
     batch.reset();
 
     QObject::connect(messages, &TFoMsg::programEndRequested, main, &TFoOrvex::ProgramEndSequence, Qt::QueuedConnection);

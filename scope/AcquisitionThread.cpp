@@ -189,7 +189,7 @@ void THS3Thread::takeRecord(std::int64_t& t0, int& dump)
     const int j = Evaluate(s, fI, fU);
     ring.EndWrite(s);
     if (j != kUnusable && m_.MessungAktiv) {
-        shared_.KennpunktIndex.store(j);
+        if (!shared_.ResetRequested) shared_.KennpunktIndex.store(j);
         ring.Publish(s);
     }
     const int d = settings_.Delayafterscan;
@@ -244,6 +244,7 @@ int THS3Thread::Evaluate(int s, double fI, double fU)
                       FormatFixed(R.U[K], 4, settings_.DecimalMark) + " y=" + FormatFixed(R.I[K], 4, settings_.DecimalMark));
     }
 
+    if (shared_.ResetRequested.exchange(false)) shared_.KennpunktIndex.store(-1);
     const int j = shared_.KennpunktIndex.load();
     if (!m_.KennlinieAnzeigen) return j;
     return shared_.Kennpunkte.Add(j, R.U[K], R.I[K], m_.Sollwert, in.EinheitU, in.EinheitI);

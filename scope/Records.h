@@ -89,6 +89,12 @@ struct TAcquisitionShared {
     TSampleRing Ring;
     TKennpunkte Kennpunkte;
     std::atomic<int> KennpunktIndex{0};
+    // Emptying the store while a measurement runs: a request the acquisition thread
+    // carries out at its next record (it is the index's writer and would otherwise
+    // write its old index over the reset); readers see an empty store at once.
+    std::atomic<bool> ResetRequested{false};
+    void RequestReset() { ResetRequested = true; }
+    int StoredIndex() const { return ResetRequested ? -1 : KennpunktIndex.load(); }
 };
 
 TAcquisitionShared& Acquisition();

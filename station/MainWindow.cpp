@@ -30,8 +30,10 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -84,10 +86,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     connect(top_->TestpfadButton, &QToolButton::clicked, this, &TFoOrvex::TestpfadButtonClick);
     connect(top_->Speichernbtn, &QPushButton::clicked, this, &TFoOrvex::SpeichernbtnClick);
     connect(top_->Endebtn, &QPushButton::clicked, this, [] { ShowProgramEnd(); });
-    connect(top_->XYTbtn, &QPushButton::clicked, this, [this] {
-        if (xyt_) xyt_->setVisible(!xyt_->isVisible());
-        TakeKeys();
-    });
+    connect(top_->XYTbtn, &QPushButton::clicked, this, &TFoOrvex::XytBtnClick);
     // The cursor readout and its marker go with the box.
     connect(top_->CursorCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) hideReadout();
@@ -116,6 +115,10 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     connect(Chartmenu->aktuellesBild1, &QAction::triggered, this, [this] { PrintChoice = 1; });
     connect(Chartmenu->Kennlinie1, &QAction::triggered, this, [this] { PrintChoice = 2; });
     connect(Chartmenu->Sprache1, &QAction::triggered, this, &TFoOrvex::Sprache1Click);
+    connect(Chartmenu->Grafikeinstellen1, &QAction::triggered, this, &TFoOrvex::Grafikeinstellen1Click);
+    connect(Chartmenu->Setup1, &QAction::triggered, this, &TFoOrvex::Setup1Click);
+    connect(top_->Printbtn, &QPushButton::clicked, this, &TFoOrvex::PrintBtnClick);
+    connect(top_->CheckKennlinieanzeigen, &QCheckBox::clicked, this, &TFoOrvex::CheckKennlinieanzeigenClick);
     panel_ = new TSettingsPanel(central);
     body->addWidget(panel_);
     v->addLayout(body, 1);
@@ -128,12 +131,14 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
 
     control_.UpdateSettingsDisplay();
     top_->CheckKennlinieanzeigen->setChecked(Options().KennlinieAnzeigen);
+    LoadChartLayout();
     StyleChart();
+    makeClipboardViewer();
     // The display loop: the newest published record is drawn as soon as the window is free.
     display_ = new TDisplayLoop([this](int slot) {
         TSample& R = Acquisition().Ring.Slots[slot];
         DrawRecord(R);
-        if (xyt_ && xyt_->isVisible()) xyt_->update();
+        if (xyt_ && xyt_->isVisible()) drawXyt(R);
     }, this);
     TDisplayLoop::ApplyProcessPriority(Options().ProgPriority, Options().ProgAffinityf);
 
@@ -186,6 +191,7 @@ void TFoOrvex::BindWindows(TFoMessgeraet* instrument, TFoBedienpanel* panel, TFo
     instrument_->Bind(&settings_, &Measurement(), [this] { control_.UpdateSettingsDisplay(); },
                       [this](const QString& hint) { setTrayHint(hint); });
     panelLink_->Bind(&control_);
+    connect(xyt_, &TFoXYT::keyForMain, this, [this](QKeyEvent* e) { handleKey(e); });
     // The instrument's line: a standing state while it is down, once it was asked for.
     connect(instrument_, &TFoMessgeraet::connectionChanged, this, [this](bool connected) {
         setLinkState(connected);
@@ -248,8 +254,34 @@ void TFoOrvex::ShowError(const QString& text) { orvex::ShowError(text, 0, false)
 void TFoOrvex::NewMeasurement()
 {
     Acquisition().Ring.Reset();
-    Acquisition().KennpunktIndex = -1;
+    Acquisition().KennpunktIndex = -1;  // no record is taken before the output is on
+    Acquisition().ResetRequested = false;
     SetTripState(QString());
+}
+
+void TFoOrvex::ClearXyt()
+{
+    if (xyt_) xyt_->Clear();
+}
+
+void TFoOrvex::drawXyt(const TSample& R)
+{
+    const TMeasurementState& m = Measurement();
+    xyt_->DrawXYT(R, m.Wechselspannung, m.NegativePolaritaet, Options().FarbeSkalay, Options().FarbeSkalaX);
+}
+
+// Shows the record the display shows (the slot the thread leaves alone), or hides the window.
+void TFoOrvex::XytBtnClick()
+{
+    if (!xyt_ || ProgramEndRequested) return;
+    if (xyt_->isVisible()) {
+        xyt_->hide();
+    } else {
+        const int slot = Acquisition().Ring.Shown();
+        if (slot >= 0) drawXyt(Acquisition().Ring.Slots[size_t(slot)]);
+        toggleToolWindow(xyt_);
+    }
+    TakeKeys();
 }
 
 void TFoOrvex::ClickButton(int which)
@@ -366,6 +398,9 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (ClipboardViewer && ClipboardViewer->isVisible() && qobject_cast<QWidget*>(watched) &&
+            static_cast<QWidget*>(watched)->window() == this)
+            ClipboardViewer->hide();
         // Esc leaves a storage field; the keys are the main window's again.
         if (storageField && key->key() == Qt::Key_Escape) {
             top_->setFocus();
@@ -389,7 +424,11 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::MouseButtonPress:
-        if (watched == top_ && Options().StoponClick && !ProgramEndRequested) {
+        // The readouts are for copying values (double-click, context menu): a click
+        // on them does not freeze the display.
+        if (watched == top_->StromMax || watched == top_->SpannungMax) return true;
+        if (watched == top_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Options().StoponClick &&
+            !ProgramEndRequested) {
             ToggleDisplay();
             return true;
         }
@@ -426,7 +465,16 @@ void TFoOrvex::toggleToolWindow(QWidget* w)
         w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         if (auto* link = qobject_cast<TSerialLinkWindow*>(w)) link->ShowPlaced();
         else if (auto* info = qobject_cast<TFoADC*>(w)) info->ShowPlaced();
-        else w->show();
+        else if (w == xyt_ && !xytPlaced_) {
+            // First showing: over the chart's plotting area, clear of both axes.
+            xytPlaced_ = true;
+            const QRect area = xyChart->PlotRect();
+            const QSize size(std::min(800, area.width() - 20), std::min(400, area.height() / 2));
+            w->setGeometry(InfoWindowGeometry(10, size));
+            w->show();
+        } else {
+            w->show();
+        }
         // Some systems make a shown window active a little later.
         handBack_ = w;
         QTimer::singleShot(500, this, [this, w] {

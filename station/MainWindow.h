@@ -11,6 +11,8 @@
 #include <memory>
 
 class QLabel;
+class QMenu;
+class QPlainTextEdit;
 class QSystemTrayIcon;
 
 namespace orvex {
@@ -19,6 +21,7 @@ class TFoMessgeraet;
 class TFoBedienpanel;
 class TFoADC;
 class TFoXYT;
+class TFoOrvexSetup;
 class TSettingsPanel;
 class TTopBar;
 class TChartMenu;
@@ -37,6 +40,7 @@ public:
     ~TFoOrvex() override;
 
     void BindWindows(TFoMessgeraet* instrument, TFoBedienpanel* panel, TFoADC* adc, TFoXYT* xyt);
+    void BindSetup(TFoOrvexSetup* setup);
     // Runs once after the end of the program was requested: switches the station
     // off, closes the links and the windows, and ends the application.
     void ProgramEndSequence();
@@ -76,6 +80,20 @@ public:
     QString TestFileName;  // stem of the files of the last save
     QString TestTitle;     // kept for the run, offered again at the next question
     bool Saving() const { return saving_; }
+    // Printing: the button runs the variant chosen in "Druckauswahl" (none at first).
+    void PrintBtnClick();
+    void PrintAktuellesBild();
+    void PrintKennlinie();
+    // The chart layout file in the configuration folder; errors are not reported.
+    void LoadChartLayout();
+    void SaveChartLayout();
+    void Grafikeinstellen1Click();
+    void Setup1Click();
+    void Zwischenablegezeigen1Click();
+    void Zwischenablagelschen1Click();
+    void CheckKennlinieanzeigenClick();
+    QPlainTextEdit* ClipboardViewer = nullptr;
+    QMenu* Clipboardpopup = nullptr;
 
     // IControlHost
     void SendCommand(const QString& command) override;
@@ -83,6 +101,9 @@ public:
     void ClearCurves(bool limitLinesToo) override;
     void NewMeasurement() override;
     void ClickButton(int which) override;
+    void ClearXyt() override;
+    // The "XYT" button, F2: the x-y-t window with the record on screen, or hidden.
+    void XytBtnClick();
     void Restyle() override { StyleChart(); }
     void ShowPanel(const TPanelView& view) override;
 
@@ -103,7 +124,14 @@ private:
     void toggleToolWindow(QWidget* w);
     QRect infoArea() const;
     QImage SavePicture(TPicture which, const TSeriesSnapshot& points);
+    void drawXyt(const TSample& R);
+    void printChart(bool kennlinieOnly);
+    void makeClipboardViewer();
+    QAction* Zwischenablegezeigen1 = nullptr;
+    QAction* Zwischenablagelschen1 = nullptr;
+    TFoOrvexSetup* setup_ = nullptr;
     bool saving_ = false;
+    bool xytPlaced_ = false;
 
     TOperatorSettings settings_;
     TWindowOptions options_;

@@ -112,7 +112,7 @@ void TFoOrvex::DrawRecord(TSample& R)
     k.count = 0;
     if (o.KennlinieAnzeigen && !ac) {
         // A consistent copy of the store, newest point included.
-        const int index = Acquisition().KennpunktIndex;
+        const int index = Acquisition().StoredIndex();
         TKennpunkte::Snapshot snap = Acquisition().Kennpunkte.Copy(index + 1);
         kennU_ = std::move(snap.U);
         kennI_ = std::move(snap.I);

@@ -78,7 +78,7 @@ void TFoOrvex::SpeichernbtnClick()
     // One copy of the store, taken after the last question: every file shows the same points.
     TSaveJob job;
     {
-        const int index = Acquisition().KennpunktIndex;
+        const int index = Acquisition().StoredIndex();
         TKennpunkte::Snapshot s = Acquisition().Kennpunkte.Copy(index + 1);
         job.points.U = std::move(s.U);
         job.points.I = std::move(s.I);

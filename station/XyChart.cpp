@@ -23,6 +23,8 @@ TXyChart::TXyChart(QWidget* parent) : QWidget(parent)
     series_[Grenzen].color = Qt::red;
     series_[Kennlinie].kind = TChartSeries::Kind::Points;
     series_[Kennlinie].color = Qt::yellow;
+    series_[Kennlinie].title = QStringLiteral("Kennlinie");
+    right_.visible = false;
 }
 
 TChartMapping TXyChart::Mapping(const QRectF& target) const
@@ -31,7 +33,8 @@ TChartMapping TXyChart::Mapping(const QRectF& target) const
     const double scale = std::max(1.0, s);
     TChartMapping m;
     const double top = (ShowTitle ? 18.0 * (TitleLines.size() + 1) : 12.0) * scale;
-    m.plot = QRectF(target.left() + 62 * scale, target.top() + top, target.width() - 80 * scale,
+    const double rightMargin = right_.visible ? 62 : 18;
+    m.plot = QRectF(target.left() + 62 * scale, target.top() + top, target.width() - (62 + rightMargin) * scale,
                     target.height() - top - 48 * scale);
     m.xMin = bottom_.minimum;
     m.xMax = bottom_.maximum > bottom_.minimum ? bottom_.maximum : bottom_.minimum + 1;
@@ -41,6 +44,16 @@ TChartMapping TXyChart::Mapping(const QRectF& target) const
 }
 
 namespace {
+
+// The same plot against the right value axis.
+TChartMapping onRight(TChartMapping m, const TChartAxis& right)
+{
+    m.yMin = right.minimum;
+    m.yMax = right.maximum > right.minimum ? right.maximum : right.minimum + 1;
+    return m;
+}
+
+QString label(const TChartAxis& a, double v) { return a.prefix + FloatToTextDigits(v, a.decimals); }
 
 // Grid and labels at the increments, four minor ticks between labels.
 template <typename F>
@@ -73,7 +86,7 @@ void TXyChart::drawFrame(QPainter& p, const TChartMapping& m, const QRectF& targ
         p.setPen(grid);
         p.drawLine(QPointF(px, m.plot.top()), QPointF(px, m.plot.bottom()));
         p.setPen(bottom_.labelColor);
-        const QString t = FloatToTextDigits(v, 1);
+        const QString t = label(bottom_, v);
         p.drawText(QPointF(px - fm.horizontalAdvance(t) / 2, m.plot.bottom() + fm.ascent() + 6 * scale), t);
         p.setPen(axis);
         for (int k = 1; k <= 4; ++k) {
@@ -87,7 +100,7 @@ void TXyChart::drawFrame(QPainter& p, const TChartMapping& m, const QRectF& targ
         p.setPen(grid);
         p.drawLine(QPointF(m.plot.left(), py), QPointF(m.plot.right(), py));
         p.setPen(left_.labelColor);
-        const QString t = FloatToTextDigits(v, 1);
+        const QString t = label(left_, v);
         p.drawText(QPointF(m.plot.left() - fm.horizontalAdvance(t) - 7 * scale, py + fm.ascent() / 2 - 1), t);
         p.setPen(axis);
         for (int k = 1; k <= 4; ++k) {
@@ -96,6 +109,24 @@ void TXyChart::drawFrame(QPainter& p, const TChartMapping& m, const QRectF& targ
         }
         p.drawLine(QPointF(m.plot.left() - 5 * scale, py), QPointF(m.plot.left(), py));
     });
+    if (right_.visible) {
+        const TChartMapping r = onRight(m, right_);
+        forTicks(right_, [&](double v) {
+            const double py = r.toPixel(0, v).y();
+            p.setPen(right_.labelColor);
+            p.drawText(QPointF(m.plot.right() + 7 * scale, py + fm.ascent() / 2 - 1), label(right_, v));
+            p.setPen(axis);
+            p.drawLine(QPointF(m.plot.right(), py), QPointF(m.plot.right() + 5 * scale, py));
+        });
+        p.setPen(axis);
+        p.drawLine(m.plot.bottomRight(), m.plot.topRight());
+        p.save();
+        p.setPen(right_.labelColor);
+        p.translate(target.right() - 4 * scale, m.plot.center().y());
+        p.rotate(90);
+        p.drawText(QRectF(-m.plot.height() / 2, 0, m.plot.height(), fm.height()), Qt::AlignHCenter, right_.title);
+        p.restore();
+    }
     p.setPen(axis);
     p.drawLine(m.plot.bottomLeft(), m.plot.bottomRight());
     p.drawLine(m.plot.bottomLeft(), m.plot.topLeft());
@@ -199,11 +230,12 @@ void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, cons
     }
 }
 
-void TXyChart::rasterSeries(QImage& image, const TChartMapping& m) const
+void TXyChart::rasterSeries(QImage& image, const TChartMapping& plot) const
 {
-    const QRect clip = m.plot.toRect().intersected(image.rect());
+    const QRect clip = plot.plot.toRect().intersected(image.rect());
     for (const TChartSeries& s : series_) {
         if (!s.active || s.count <= 0 || !s.x || !s.y) continue;
+        const TChartMapping m = s.onRight ? onRight(plot, right_) : plot;
         const std::uint32_t color = s.color.rgb() & 0xFFFFFFu;
         const int scale = std::max(1, int(std::lround(image.height() / 600.0)));
         if (s.kind == TChartSeries::Kind::Points) {
@@ -224,8 +256,9 @@ void TXyChart::rasterSeries(QImage& image, const TChartMapping& m) const
 QString TXyChart::styleKey(const QSize& size) const
 {
     QString k;
-    for (const TChartAxis* a : {&bottom_, &left_})
-        k += QStringLiteral("%1/%2/%3/%4/%5|").arg(a->minimum).arg(a->maximum).arg(a->increment).arg(a->title).arg(a->labelColor.rgb());
+    for (const TChartAxis* a : {&bottom_, &left_, &right_})
+        k += QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8|").arg(a->minimum).arg(a->maximum).arg(a->increment).arg(a->title)
+                 .arg(a->labelColor.rgb()).arg(a->decimals).arg(a->prefix).arg(a->visible);
     return k + QStringLiteral("%1/%2/%3/%4/%5/%6/%7x%8/").arg(BackWall.rgb()).arg(PanelColor.rgb()).arg(GridColor.rgb())
                    .arg(AxisColor.rgb()).arg(TitleColor.rgb()).arg(ShowTitle).arg(size.width()).arg(size.height()) + TitleLines.join(u'|');
 }
@@ -261,13 +294,14 @@ void TXyChart::RenderImage(QImage& image) const
 
 void TXyChart::RenderPainter(QPainter& p, const QRectF& target, double dpiScale) const
 {
-    const TChartMapping m = Mapping(target);
+    const TChartMapping plot = Mapping(target);
     const double scale = std::max(dpiScale, target.height() / 600.0);
     p.save();
-    drawFrame(p, m, target, scale);
-    p.setClipRect(m.plot);
+    drawFrame(p, plot, target, scale);
+    p.setClipRect(plot.plot);
     for (const TChartSeries& s : series_) {
         if (!s.active || s.count <= 0 || !s.x || !s.y) continue;
+        const TChartMapping m = s.onRight ? onRight(plot, right_) : plot;
         if (s.kind == TChartSeries::Kind::Points) {
             p.setPen(QPen(s.color, 3 * scale, Qt::SolidLine, Qt::SquareCap));
             for (int i = 0; i < s.count; ++i) p.drawPoint(m.toPixel(s.x[i], s.y[i]));
@@ -289,7 +323,7 @@ void TXyChart::RenderPainter(QPainter& p, const QRectF& target, double dpiScale)
 
 int TXyChart::NearestPoint(int series, int X, int Y, QPoint& at) const
 {
-    const TChartSeries& s = series_[series];
+    const TChartSeries& s = series_[size_t(series)];
     const TChartMapping m = Mapping(QRectF(rect()));
     int best = 10000, found = -1;
     for (int i = 0; i < s.count; ++i) {

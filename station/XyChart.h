@@ -24,12 +24,16 @@ struct TChartSeries {
     QColor color = Qt::green;
     bool dotted = false;
     bool active = true;
+    bool onRight = false;  // drawn against the right value axis
 };
 
 struct TChartAxis {
     double minimum = 0, maximum = 1, increment = 0.1;
     QString title;
     QColor labelColor = Qt::white;
+    int decimals = 1;      // of the labels
+    QString prefix;        // before every label (a "-" for negative polarity)
+    bool visible = true;
 };
 
 // Where the values land: the plotting area inside a target rectangle.
@@ -50,9 +54,12 @@ public:
 
     explicit TXyChart(QWidget* parent = nullptr);
 
-    TChartSeries& Series(int i) { return series_[i]; }
+    TChartSeries& Series(int i) { return series_[size_t(i)]; }
+    int SeriesCount() const { return int(series_.size()); }
+    void SetSeriesCount(int n) { series_.resize(size_t(n)); }
     TChartAxis& Bottom() { return bottom_; }
     TChartAxis& Left() { return left_; }
+    TChartAxis& Right() { return right_; }  // hidden unless made visible
     QColor BackWall = QColor(128, 128, 128);
     QColor PanelColor = Qt::black;
     QColor GridColor = QColor(0, 128, 0);
@@ -101,8 +108,8 @@ private:
 
     QString styleKey(const QSize& size) const;
 
-    TChartSeries series_[3];
-    TChartAxis bottom_, left_;
+    std::vector<TChartSeries> series_ = std::vector<TChartSeries>(3);
+    TChartAxis bottom_, left_, right_;
     mutable QImage frame_;
     // Background, grid and labels change only with the axes and colours: drawn once
     // and copied under every frame.

@@ -239,3 +239,59 @@ TEST(ThreadRun, NoTriggerRuleNamesOnlyAMeasurementThatWaitedInVain)
     }
     lib.Unload();
 }
+
+// Unticking the characteristic while the thread stores points: the reset is carried out
+// by the thread (the index's writer), so its next record does not write the old index
+// back over it.
+TEST(ThreadRun, CharacteristicResetDuringAMeasurement)
+{
+    StationProcess station;
+    ASSERT_TRUE(station.start());
+    setenv("ORVEX_STATION_SCOPE", station.scope.toLocal8Bit().constData(), 1);
+    orvex::TLibTiePie lib;
+    ASSERT_TRUE(lib.Load(ORVEX_VIRTUAL_SCOPE));
+    lib.LstUpdate();
+    orvex::TScopeState scope;
+    scope.ScopeHandle = lib.LstOpenOscilloscope(IDKIND_INDEX, 0u);
+    ASSERT_NE(scope.ScopeHandle, 0u);
+    scope.TriggerInput = lib.DevTrGetInputIndexById(scope.ScopeHandle, TIID_EXT1);
+    scope.ScopeReady = true;
+
+    struct Host : orvex::IAcquisitionHost {
+        void SendCommand(const std::string&) override {}
+        void ShowLimitError() override {}
+        void LogLine(const std::string&) override {}
+    } host;
+    orvex::TMeasurementState m;
+    m.StromBereichWert = 1;  // 1 mA
+    m.SpannungsBereichWert = 1;  // 1 kV
+    m.StromGrenze = 2;
+    m.SpannungsGrenze = 2;
+    m.StromEinheit.set("mA");
+    m.SpannungsEinheit.set("kV");
+    orvex::TAcquisitionShared shared;
+    shared.KennpunktIndex = -1;
+    orvex::TAcquisitionSettings settings;
+    orvex::THS3Thread thread(lib, scope, m, shared, host, settings);
+    SerialEnd line(station.instrument);
+    line.write("VR2;IR6;BR1;S450;O;");  // 450 V on the varistor, 50 pulses a second
+    m.MessungAktiv = true;
+    thread.Resume();
+    for (int waited = 0; waited < 5000 && shared.KennpunktIndex < 3; waited += 20) QThread::msleep(20);
+    ASSERT_GE(shared.KennpunktIndex, 3);
+
+    m.KennlinieAnzeigen = false;
+    shared.RequestReset();
+    EXPECT_EQ(shared.StoredIndex(), -1);  // empty for every reader at once
+    QThread::msleep(500);                 // some 25 records later
+    EXPECT_FALSE(shared.ResetRequested);  // carried out by the thread
+    EXPECT_EQ(shared.KennpunktIndex, -1);
+
+    m.KennlinieAnzeigen = true;  // ticked again: a new characteristic from the next point
+    QThread::msleep(300);
+    EXPECT_GE(shared.KennpunktIndex, 0);
+    line.write("X;");
+    thread.Terminate();
+    thread.WaitFor();
+    lib.Unload();
+}
