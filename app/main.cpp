@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "MessageWindow.h"
 #include "PanelWindow.h"
+#include "ParamEditor.h"
 #include "SettingsModel.h"
 #include "SetupDialog.h"
 #include "SignalBridge.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     }
 
     StartLog();
+    params::OpenCatalog(Startup().Defaultspath + QStringLiteral("/defaults.ini"));
     // Main window module start: the measurement options, then the scope library.
     Options() = LoadMeasurementSettings();
     LibTiePie().Load(TLibTiePie::DefaultFileName());
@@ -104,5 +106,6 @@ int main(int argc, char** argv)
                        static_cast<QWidget*>(instrument), static_cast<QWidget*>(main)})
         delete w;
     DestroyLanguageWindow();
+    params::CloseCatalog();
     return rc;
 }

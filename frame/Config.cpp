@@ -346,6 +346,15 @@ QStringList IniSectionValues(const QString& section)
     return ini ? ini->sectionValues(sectionName(section)) : QStringList();
 }
 
+bool IniReplaceLines(const QStringList& lines)
+{
+    IniFile* ini = open();
+    if (!ini) return false;
+    ini->replaceLines(lines);
+    state().dirty = true;
+    return saveNow();
+}
+
 QStringList IniLines()
 {
     IniFile* ini = open();

@@ -52,5 +52,8 @@ void IniWriteRect(const QString& section, const QString& key, const IniRect& val
 bool IniSectionExists(const QString& section);
 QStringList IniSectionValues(const QString& section);
 QStringList IniLines();
+// The whole configuration replaced by these lines and written at once (the parameter
+// editor); false when the file could not be written (kept in memory and retried).
+bool IniReplaceLines(const QStringList& lines);
 
 }  // namespace orvex

@@ -36,6 +36,13 @@ void IniFile::loadBytes(const QByteArray& bytes)
     utf8_ = utf8;
 }
 
+void IniFile::replaceLines(const QStringList& lines)
+{
+    const bool utf8 = utf8_;
+    loadText(lines.join(QStringLiteral("\r\n")));
+    utf8_ = utf8;
+}
+
 void IniFile::loadText(const QString& text)
 {
     lines_.clear();

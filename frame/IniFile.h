@@ -24,6 +24,8 @@ public:
     // and the file keeps that encoding.
     void loadBytes(const QByteArray& bytes);
     void loadText(const QString& text);
+    // New content, the file keeping its encoding.
+    void replaceLines(const QStringList& lines);
     // False with the system's reason when the file could not be written; the file on
     // disk is then the previous one.
     bool save(QString* error = nullptr) const;

@@ -12,6 +12,7 @@
 #include "MeasurementState.h"
 #include "MessageWindow.h"
 #include "PanelWindow.h"
+#include "ParamEditor.h"
 #include "ScopeInit.h"
 #include "ScopeState.h"
 #include "SettingsCheck.h"
@@ -494,6 +495,10 @@ bool TFoOrvex::handleKey(QKeyEvent* e)
     case Qt::Key_I: toggleToolWindow(adc_); return true;
     case Qt::Key_M: toggleToolWindow(instrument_); return true;
     case Qt::Key_S: control_.StartStop(); return true;
+    case Qt::Key_F1:
+        params::EditProgramIni(this);
+        TakeKeys();
+        return true;
     case Qt::Key_F2: top_->XYTbtn->click(); return true;
     case Qt::Key_F3: top_->Speichernbtn->click(); return true;
     case Qt::Key_F4: top_->Printbtn->click(); return true;
