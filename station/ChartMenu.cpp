@@ -16,6 +16,9 @@ TChartMenu::TChartMenu(QWidget* parent) : QMenu(parent)
     aktuellesBild1 = Druckauswahl->addAction(QString());
     Kennlinie1 = Druckauswahl->addAction(QString());
     Sprache1 = addAction(QString());
+    addSeparator();
+    ReferenzLaden1 = addAction(QString());
+    ReferenzEntfernen1 = addAction(QString());
     retranslate();
     connect(&Translator(), &TTranslator::languageChanged, this, &TChartMenu::retranslate);
 }
@@ -29,6 +32,8 @@ void TChartMenu::retranslate()
     aktuellesBild1->setText(tr("aktuelles Bild"));
     Kennlinie1->setText(tr("Kennlinie"));
     Sprache1->setText(tr("Sprache"));
+    ReferenzLaden1->setText(tr("Referenzkennlinie laden …"));
+    ReferenzEntfernen1->setText(tr("Referenzkennlinie entfernen"));
 }
 
 }  // namespace orvex

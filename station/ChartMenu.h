@@ -14,6 +14,8 @@ public:
     QAction* aktuellesBild1 = nullptr;
     QAction* Kennlinie1 = nullptr;
     QAction* Sprache1 = nullptr;
+    QAction* ReferenzLaden1 = nullptr;
+    QAction* ReferenzEntfernen1 = nullptr;
 
 private:
     void retranslate();

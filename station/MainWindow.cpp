@@ -12,6 +12,7 @@
 #include "MeasurementState.h"
 #include "MessageWindow.h"
 #include "PanelWindow.h"
+#include "Reference.h"
 #include "ParamEditor.h"
 #include "ScopeInit.h"
 #include "ScopeState.h"
@@ -97,6 +98,13 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     auto* body = new QHBoxLayout;
     xyChart = new TXyChart(central);
     xyChart->setMinimumSize(400, 300);
+    // A reference characteristic and its tolerance band, drawn under everything else.
+    xyChart->SetSeriesCount(5);
+    xyChart->Series(TXyChart::Referenz).title = QStringLiteral("Referenz");
+    xyChart->Series(TXyChart::Referenz).underlay = true;
+    xyChart->Series(TXyChart::Band).title = QStringLiteral("Toleranzband");
+    xyChart->Series(TXyChart::Band).kind = TChartSeries::Kind::Band;
+    xyChart->Series(TXyChart::Band).underlay = true;
     body->addWidget(xyChart, 1);
     MouseStrom = new QLabel(xyChart);
     MouseSpannung = new QLabel(xyChart);
@@ -118,6 +126,11 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     connect(Chartmenu->Sprache1, &QAction::triggered, this, &TFoOrvex::Sprache1Click);
     connect(Chartmenu->Grafikeinstellen1, &QAction::triggered, this, &TFoOrvex::Grafikeinstellen1Click);
     connect(Chartmenu->Setup1, &QAction::triggered, this, &TFoOrvex::Setup1Click);
+    connect(Chartmenu->ReferenzLaden1, &QAction::triggered, this, &TFoOrvex::ReferenzLadenClick);
+    connect(Chartmenu->ReferenzEntfernen1, &QAction::triggered, this, [this] {
+        RemoveReference();
+        TakeKeys();
+    });
     connect(top_->Printbtn, &QPushButton::clicked, this, &TFoOrvex::PrintBtnClick);
     connect(top_->CheckKennlinieanzeigen, &QCheckBox::clicked, this, &TFoOrvex::CheckKennlinieanzeigenClick);
     panel_ = new TSettingsPanel(central);
@@ -135,6 +148,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     LoadChartLayout();
     StyleChart();
     makeClipboardViewer();
+    loadReferenceSettings();
     // The display loop: the newest published record is drawn as soon as the window is free.
     display_ = new TDisplayLoop([this](int slot) {
         TSample& R = Acquisition().Ring.Slots[slot];
@@ -257,6 +271,9 @@ void TFoOrvex::NewMeasurement()
     Acquisition().Ring.Reset();
     Acquisition().KennpunktIndex = -1;  // no record is taken before the output is on
     Acquisition().ResetRequested = false;
+    kennU_.clear();
+    kennI_.clear();
+    judgeCharacteristic();  // a new series: no verdict yet
     SetTripState(QString());
 }
 

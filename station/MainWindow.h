@@ -29,6 +29,7 @@ class TXyChart;
 class TDisplayLoop;
 struct TSample;
 struct TSeriesSnapshot;
+struct TReference;
 enum class TPicture;
 class THS3Thread;
 class TAcquisitionHost;
@@ -92,6 +93,12 @@ public:
     void Zwischenablegezeigen1Click();
     void Zwischenablagelschen1Click();
     void CheckKennlinieanzeigenClick();
+    // A reference characteristic (a CRV file) under the live curve, with its band and
+    // the verdict; false (reported, nothing changed) when the file cannot be used.
+    bool LoadReference(const QString& file, bool remember);
+    void RemoveReference();
+    void ReferenzLadenClick();
+    bool HasReference() const { return reference_ != nullptr; }
     QPlainTextEdit* ClipboardViewer = nullptr;
     QMenu* Clipboardpopup = nullptr;
 
@@ -130,6 +137,17 @@ private:
     QAction* Zwischenablegezeigen1 = nullptr;
     QAction* Zwischenablagelschen1 = nullptr;
     TFoOrvexSetup* setup_ = nullptr;
+    void loadReferenceSettings();
+    void updateReferenceSeries();
+    void judgeCharacteristic();
+    double referenceMinAmpere() const;
+    void recordReferenceComparison(const TSeriesSnapshot& points, const QString& stem);
+    std::unique_ptr<TReference> reference_;
+    double refTolerance_ = 10, refMinPercent_ = 5;
+    std::vector<double> refU_, refI_, bandLo_, bandHi_;
+    std::vector<std::uint32_t> kennColors_;
+    std::string kennEinheitU_, kennEinheitI_;
+    QString referenceUnits_;
     bool saving_ = false;
     bool xytPlaced_ = false;
 

@@ -22,6 +22,9 @@ void TFoOrvex::ClearCurves(bool limitLinesToo)
 {
     xyChart->Series(TXyChart::XY).count = 0;
     xyChart->Series(TXyChart::Kennlinie).count = 0;
+    kennU_.clear();
+    kennI_.clear();
+    judgeCharacteristic();
     if (limitLinesToo) xyChart->Series(TXyChart::Grenzen).count = 0;
     hideReadout();  // it would name a point of a curve no longer shown
     xyChart->Refresh();
@@ -74,6 +77,12 @@ void TFoOrvex::StyleChart()
     xyChart->Series(TXyChart::XY).active = true;
     xyChart->Series(TXyChart::Grenzen).active = true;
     xyChart->Series(TXyChart::Kennlinie).active = o.KennlinieAnzeigen;
+    // The reference: a light line and a lighter shade on the screen's grey.
+    xyChart->Series(TXyChart::Referenz).color = QColor(210, 210, 210);
+    xyChart->Series(TXyChart::Referenz).active = true;
+    xyChart->Series(TXyChart::Band).color = QColor(255, 255, 255, 55);
+    xyChart->Series(TXyChart::Band).active = true;
+    xyChart->Series(TXyChart::Kennlinie).colors = reference_ && !kennColors_.empty() ? kennColors_.data() : nullptr;
     xyChart->FrozenText.clear();
     xyChart->Refresh();
     if (display_) display_->SetAnzeigeLaeuft(true);
@@ -110,16 +119,22 @@ void TFoOrvex::DrawRecord(TSample& R)
     xy.count = N;
     TChartSeries& k = xyChart->Series(TXyChart::Kennlinie);
     k.count = 0;
+    kennU_.clear();
+    kennI_.clear();
     if (o.KennlinieAnzeigen && !ac) {
         // A consistent copy of the store, newest point included.
         const int index = Acquisition().StoredIndex();
         TKennpunkte::Snapshot snap = Acquisition().Kennpunkte.Copy(index + 1);
         kennU_ = std::move(snap.U);
         kennI_ = std::move(snap.I);
+        kennEinheitU_ = std::move(snap.EinheitU);
+        kennEinheitI_ = std::move(snap.EinheitI);
         k.x = kennU_.data();
         k.y = kennI_.data();
         k.count = int(kennU_.size());
     }
+    // Judged here, on the window's time, never on the acquisition thread's.
+    judgeCharacteristic();
     xyChart->Refresh();
     // The readout names a point of the curve on screen: of the new one from now on.
     if (MouseStrom->isVisible()) cursorReadout(lastMouse_.x(), lastMouse_.y());
@@ -180,6 +195,7 @@ void TFoOrvex::ShowPanel(const TPanelView& view)
     y.increment = view.yIncrement;
     y.title = view.yTitle;
     updateLimitLines();
+    if (reference_) updateReferenceSeries();  // the reference follows the ranges
     xyChart->Refresh();
 }
 

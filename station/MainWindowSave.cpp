@@ -137,6 +137,7 @@ void TFoOrvex::SpeichernbtnClick()
         return;
     }
 
+    recordReferenceComparison(job.points, TestFileName);
     if (o.DateiAutomatik) top_->LfdNr->setValue(std::min(top_->LfdNr->value() + 1, top_->LfdNr->maximum()));
     IniWriteString(P, QStringLiteral("LetzterVersuchsPfad"), top_->Testpfad->text().trimmed() + u'/' + name);
     IniWriteInteger(P, QStringLiteral("LetzteVersuchsNr"), top_->LfdNr->value());
@@ -161,6 +162,10 @@ QImage TFoOrvex::SavePicture(TPicture which, const TSeriesSnapshot& points)
         k.active = true;
     }
     xyChart->ApplyPictureStyle(!kennlinie);
+    // The result pictures are the same with or without a reference characteristic.
+    xyChart->Series(TXyChart::Referenz).active = false;
+    xyChart->Series(TXyChart::Band).active = false;
+    xyChart->Series(TXyChart::Kennlinie).colors = nullptr;
     xyChart->ShowTitle = true;
     QImage image(1024, 768, QImage::Format_RGB32);
     image.fill(Qt::white);

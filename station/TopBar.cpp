@@ -95,6 +95,11 @@ TTopBar::TTopBar(QWidget* parent) : QWidget(parent)
     Zustand->setStyleSheet(QStringLiteral("background: #c00000; color: white; font-weight: bold; padding: 2px 8px;"));
     Zustand->hide();
     display->addWidget(Zustand, 2);
+    Verdict = new QLabel(this);
+    Verdict->setObjectName(QStringLiteral("Verdict"));
+    Verdict->setAlignment(Qt::AlignCenter);
+    Verdict->hide();
+    display->addWidget(Verdict);
     Scale(1024);
     Retranslate();
     connect(&Translator(), &TTranslator::languageChanged, this, &TTopBar::Retranslate);
@@ -127,6 +132,14 @@ void TTopBar::SetTripState(const QString& text)
 {
     trip_ = text;
     showState();
+}
+
+void TTopBar::SetVerdict(const QString& text, const char* colour)
+{
+    Verdict->setVisible(!text.isEmpty());
+    Verdict->setText(text);
+    Verdict->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; padding: 2px 10px;")
+                               .arg(QLatin1String(colour)));
 }
 
 QString TTopBar::StateText() const { return Zustand->isVisibleTo(this) ? Zustand->text() : QString(); }

@@ -23,6 +23,8 @@ public:
     void SetLinkState(const QString& text);
     void SetTripState(const QString& text);
     QString StateText() const;
+    // The comparison with a reference characteristic; empty hides it.
+    void SetVerdict(const QString& text, const char* colour);
     void SetLamp(const char* colour);
     // Readout and panel fonts follow the window's width.
     void Scale(int windowWidth);
@@ -39,6 +41,7 @@ public:
     QLabel* SpannungMax = nullptr;
     QLabel* aktivlabel = nullptr;
     QLabel* Zustand = nullptr;
+    QLabel* Verdict = nullptr;
     QPushButton* Speichernbtn = nullptr;
     QPushButton* XYTbtn = nullptr;
     QPushButton* Printbtn = nullptr;

@@ -215,13 +215,13 @@ void RasterPolyline(QImage& image, const QRect& clip, const TChartMapping& m, co
 }
 
 void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
-                  int count, std::uint32_t color, int size)
+                  int count, std::uint32_t color, int size, const std::uint32_t* colors)
 {
     auto* bits = reinterpret_cast<std::uint32_t*>(image.bits());
     const int stride = int(image.bytesPerLine() / 4);
-    const std::uint32_t c = 0xFF000000u | color;
     const int lo = -(size - 1) / 2, hi = size / 2;
     for (int i = 0; i < count; ++i) {
+        const std::uint32_t c = 0xFF000000u | (colors ? colors[i] : color);
         const QPointF p = m.toPixel(x[i], y[i]);
         const int ix = int(std::lround(p.x())), iy = int(std::lround(p.y()));
         for (int dy = lo; dy <= hi; ++dy)
@@ -230,16 +230,40 @@ void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, cons
     }
 }
 
+QPolygonF BandPolygon(const TChartMapping& m, const TChartSeries& s)
+{
+    QPolygonF poly;
+    if (!s.x2) return poly;
+    for (int i = 0; i < s.count; ++i) poly << m.toPixel(s.x[i], s.y[i]);
+    for (int i = s.count - 1; i >= 0; --i) poly << m.toPixel(s.x2[i], s.y[i]);
+    return poly;
+}
+
 void TXyChart::rasterSeries(QImage& image, const TChartMapping& plot) const
 {
     const QRect clip = plot.plot.toRect().intersected(image.rect());
-    for (const TChartSeries& s : series_) {
+    // The underlays first, the rest over them.
+    std::vector<const TChartSeries*> order;
+    for (const TChartSeries& s : series_)
+        if (s.underlay) order.push_back(&s);
+    for (const TChartSeries& s : series_)
+        if (!s.underlay) order.push_back(&s);
+    for (const TChartSeries* sp : order) {
+        const TChartSeries& s = *sp;
         if (!s.active || s.count <= 0 || !s.x || !s.y) continue;
         const TChartMapping m = s.onRight ? onRight(plot, right_) : plot;
+        if (s.kind == TChartSeries::Kind::Band) {
+            QPainter p(&image);
+            p.setClipRect(clip);
+            p.setPen(Qt::NoPen);
+            p.setBrush(s.color);
+            p.drawPolygon(BandPolygon(m, s));
+            continue;
+        }
         const std::uint32_t color = s.color.rgb() & 0xFFFFFFu;
         const int scale = std::max(1, int(std::lround(image.height() / 600.0)));
         if (s.kind == TChartSeries::Kind::Points) {
-            RasterPoints(image, clip, m, s.x, s.y, s.count, color, 3 * scale);
+            RasterPoints(image, clip, m, s.x, s.y, s.count, color, 3 * scale, s.colors);
         } else if (s.dotted) {
             // The limit lines: twice as wide, so that a grid line under them never hides them.
             for (int w = 0; w < 2 * scale; ++w) {
@@ -273,6 +297,10 @@ void TXyChart::ApplyPictureStyle(bool keepKennlinieColour)
     left_.labelColor = Qt::black;
     bottom_.labelColor = Qt::black;
     if (!keepKennlinieColour) series_[Kennlinie].color = QColor(0, 0, 255);
+    if (series_.size() > Band) {
+        series_[Referenz].color = QColor(128, 128, 128);
+        series_[Band].color = QColor(0, 0, 0, 30);
+    }
     Refresh();
 }
 
@@ -299,12 +327,27 @@ void TXyChart::RenderPainter(QPainter& p, const QRectF& target, double dpiScale)
     p.save();
     drawFrame(p, plot, target, scale);
     p.setClipRect(plot.plot);
-    for (const TChartSeries& s : series_) {
+    std::vector<const TChartSeries*> order;
+    for (const TChartSeries& s : series_)
+        if (s.underlay) order.push_back(&s);
+    for (const TChartSeries& s : series_)
+        if (!s.underlay) order.push_back(&s);
+    for (const TChartSeries* sp : order) {
+        const TChartSeries& s = *sp;
         if (!s.active || s.count <= 0 || !s.x || !s.y) continue;
         const TChartMapping m = s.onRight ? onRight(plot, right_) : plot;
+        if (s.kind == TChartSeries::Kind::Band) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(s.color);
+            p.drawPolygon(BandPolygon(m, s));
+            continue;
+        }
         if (s.kind == TChartSeries::Kind::Points) {
-            p.setPen(QPen(s.color, 3 * scale, Qt::SolidLine, Qt::SquareCap));
-            for (int i = 0; i < s.count; ++i) p.drawPoint(m.toPixel(s.x[i], s.y[i]));
+            for (int i = 0; i < s.count; ++i) {
+                const QColor c = s.colors ? QColor::fromRgb(s.colors[i]) : s.color;
+                p.setPen(QPen(c, 3 * scale, Qt::SolidLine, Qt::SquareCap));
+                p.drawPoint(m.toPixel(s.x[i], s.y[i]));
+            }
             continue;
         }
         // One list of lines per colour.

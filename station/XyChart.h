@@ -5,6 +5,7 @@
 // segments). Renders to the screen, to a QImage of any size and to any QPainter device.
 #include <QColor>
 #include <QImage>
+#include <QPolygonF>
 #include <QString>
 #include <QWidget>
 
@@ -14,17 +15,19 @@
 namespace orvex {
 
 struct TChartSeries {
-    enum class Kind { FastLine, Points };
+    enum class Kind { FastLine, Points, Band };
     Kind kind = Kind::FastLine;
     QString title;
     const double* x = nullptr;
     const double* y = nullptr;
+    const double* x2 = nullptr;  // a band's other edge: filled between (x, y) and (x2, y)
     int count = 0;
     const std::uint32_t* colors = nullptr;  // one 0xRRGGBB per point, or null for `color`
     QColor color = Qt::green;
     bool dotted = false;
     bool active = true;
     bool onRight = false;  // drawn against the right value axis
+    bool underlay = false; // drawn before every other series (a reference under the live curve)
 };
 
 struct TChartAxis {
@@ -50,7 +53,7 @@ struct TChartMapping {
 class TXyChart : public QWidget {
     Q_OBJECT
 public:
-    enum SeriesIndex { XY = 0, Grenzen = 1, Kennlinie = 2 };
+    enum SeriesIndex { XY = 0, Grenzen = 1, Kennlinie = 2, Referenz = 3, Band = 4 };
 
     explicit TXyChart(QWidget* parent = nullptr);
 
@@ -122,8 +125,11 @@ private:
 // straight into a 32-bit image and clipped to `clip`.
 void RasterPolyline(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
                     int count, const std::uint32_t* colors, std::uint32_t color, bool dotted);
-// Points as squares of `size` pixels (at least 3, so that each stays visible).
+// Points as squares of `size` pixels (at least 3, so that each stays visible), each in
+// its own colour when `colors` is given.
 void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
-                  int count, std::uint32_t color, int size = 3);
+                  int count, std::uint32_t color, int size = 3, const std::uint32_t* colors = nullptr);
+// The area between two edges over the same y values.
+QPolygonF BandPolygon(const TChartMapping& m, const TChartSeries& s);
 
 }  // namespace orvex

@@ -38,6 +38,14 @@ struct StationSession : ::testing::Test {
         env.insert("ORVEX_STATION_SCOPE", station.scope);
         program.start(stationDir, runtime.path(), {}, &env);
     }
+    // The program once more over the same folder and station (after it ended).
+    void restartProgram(const QString& library)
+    {
+        QProcessEnvironment env = ProgramRun::environment(runtime.path());
+        env.insert("ORVEX_SCOPE_LIBRARY", library);
+        env.insert("ORVEX_STATION_SCOPE", station.scope);
+        program.start(stationDir, runtime.path(), {}, &env);
+    }
     // Commands the program sent, in order.
     QStringList sentCommands() const
     {

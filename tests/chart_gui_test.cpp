@@ -156,7 +156,7 @@ private slots:
             // The layout is read back by the next window over the same folder.
             TFoOrvex again;
             QCOMPARE(again.Chart()->Series(TXyChart::Kennlinie).title, QString("Punkte der Kennlinie"));
-            QCOMPARE(again.Chart()->SeriesCount(), 3);
+            QCOMPARE(again.Chart()->SeriesCount(), w.main->Chart()->SeriesCount());  // none deleted
         }
     }
 
@@ -206,7 +206,8 @@ private slots:
             {"element 1 -", 10, 500, 11, false, true, 0, 10, 0, 500, 1, 0, 1, "-"},
         };
         for (const Case& c : cases) {
-            TSample R;
+            const auto record = std::make_unique<TSample>();
+            TSample& R = *record;
             R.BereichI = c.rangeI;
             R.BereichU = c.rangeU;
             R.DauerMs = c.durationMs;

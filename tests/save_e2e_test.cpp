@@ -129,3 +129,63 @@ TEST_F(SaveRun, VaristorUpToItsTripThenThePanelSaves)
     ASSERT_TRUE(program.terminate());
     EXPECT_TRUE(log().contains("Gespeichert: " + data + "/Probe_0001.crv"));
 }
+
+// A saved varistor series as the reference: the same object again passes, an RC
+// parallel circuit fails; each save logs the comparison and writes its side file.
+TEST_F(SaveRun, ReferenceComparisonAtTheSave)
+{
+    startProgram("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
+                 "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
+                 "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n",
+                 ORVEX_VIRTUAL_SCOPE);
+    waitFor("A;", 5000);
+    QThread::msleep(300);
+    for (const char* turn : {"A+1", "A+1", "A+1", "A+1", "A+1", "A+1", "B+1", "B+1", "C+1"}) {
+        station.say(QString("panel ") + turn);
+        QThread::msleep(150);
+    }
+    // One series up to the trip, saved by the panel's key; the file saved is then named
+    // as the reference for the next start.
+    auto seriesAndSave = [this](int number) {
+        const qsizetype offs = sentCommands().count("X;");
+        station.say("panel S");
+        waitUntil([offs](const QStringList& c) { return c.count("X;") > offs; }, 20000);
+        QThread::msleep(500);
+        station.say("panel F");
+        const QString crv = data + QString("/Probe_%1.crv").arg(number, 4, 10, QChar('0'));
+        for (int waited = 0; waited < 10000 && !QFile::exists(crv); waited += 50) QThread::msleep(50);
+        QThread::msleep(300);
+        return QFile::exists(crv);
+    };
+    ASSERT_TRUE(seriesAndSave(1));
+    ASSERT_TRUE(program.terminate());
+    {
+        QFile f(stationDir + "/Config/VENDRICK.INI");
+        f.open(QIODevice::Append);
+        f.write(("[PROGRAMM]\r\nReferenzdatei=" + data + "/Probe_0001.crv\r\n").toUtf8());
+    }
+    restartProgram(ORVEX_VIRTUAL_SCOPE);
+    waitUntil([](const QStringList& c) { return c.count("A;") >= 2; }, 5000);
+    QThread::msleep(500);
+    ASSERT_TRUE(seriesAndSave(2));
+    station.say("object rc");
+    QThread::msleep(300);
+    ASSERT_TRUE(seriesAndSave(3));
+    ASSERT_TRUE(program.terminate());
+
+    const QString l = log();
+    EXPECT_TRUE(l.contains("Referenzkennlinie: " + data + "/Probe_0001.crv")) << l.toStdString();
+    const qsizetype pass = l.indexOf(QString::fromUtf8("Referenzvergleich i.O.: "));
+    const qsizetype fail = l.indexOf(QString::fromUtf8("Referenzvergleich n.i.O.: "));
+    ASSERT_GE(pass, 0) << l.toStdString();
+    ASSERT_GT(fail, pass) << l.toStdString();
+    // The side files name the reference and judge every point; the five result files are
+    // there as before.
+    const QString side = orvex::FromAnsi(file("Probe_0002_ref.txt"));
+    EXPECT_TRUE(side.startsWith("Referenz: " + data + "/Probe_0001.crv\r\nToleranz: 10,00 %\r\nErgebnis: i.O.\r\n"))
+        << side.toStdString();
+    EXPECT_TRUE(orvex::FromAnsi(file("Probe_0003_ref.txt")).contains("Ergebnis: n.i.O.\r\n"));
+    for (const char* ending : {".xls", ".crv", ".csv", ".jpg", "xy.jpg"})
+        EXPECT_TRUE(QFile::exists(data + "/Probe_0003" + ending)) << ending;
+    EXPECT_FALSE(QFile::exists(data + "/Probe_0001_ref.txt"));  // no reference at the first save
+}

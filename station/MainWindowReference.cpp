@@ -1,0 +1,154 @@
+// The reference characteristic on the main chart: chosen from the context menu and
+// kept in the configuration, drawn under the live curve with its tolerance band, the
+// characteristic points judged against it and the verdict in the top bar.
+#include "MainWindow.h"
+
+#include "Config.h"
+#include "Export.h"
+#include "Log.h"
+#include "MeasurementState.h"
+#include "MessageWindow.h"
+#include "Reference.h"
+#include "SafeFile.h"
+#include "SettingsCheck.h"
+#include "Startup.h"
+#include "TextFunctions.h"
+#include "TopBar.h"
+#include "Translate.h"
+#include "XyChart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+
+namespace orvex {
+namespace {
+const QString P = QStringLiteral("Programm");
+}
+
+void TFoOrvex::loadReferenceSettings()
+{
+    refTolerance_ = ClampSetting(P, QStringLiteral("ReferenzToleranzProzent"),
+                                 IniReadFloat(P, QStringLiteral("ReferenzToleranzProzent"), 10), 0.01, 100, 10);
+    refMinPercent_ = ClampSetting(P, QStringLiteral("ReferenzMinStromProzent"),
+                                  IniReadFloat(P, QStringLiteral("ReferenzMinStromProzent"), 5), 0, 100, 5);
+    const QString file = IniReadString(P, QStringLiteral("Referenzdatei"), QString()).trimmed();
+    if (!file.isEmpty()) LoadReference(file, false);
+}
+
+bool TFoOrvex::LoadReference(const QString& file, bool remember)
+{
+    QFile f(file);
+    QString why;
+    std::optional<TReference> ref;
+    if (!f.open(QIODevice::ReadOnly)) why = f.errorString();
+    else ref = ReadReferenceCrv(f.readAll(), &why);
+    if (!ref) {
+        // Nothing else changes: an earlier reference stays.
+        orvex::ShowError(TranslateText(QStringLiteral("Referenzkennlinie kann nicht gelesen werden: ")) + file +
+                             QStringLiteral("<BR>") + why,
+                         0, true);
+        return false;
+    }
+    ref->file = file;
+    reference_ = std::make_unique<TReference>(std::move(*ref));
+    if (remember) IniWriteString(P, QStringLiteral("Referenzdatei"), file);
+    WriteLog(QStringLiteral("Info"), QStringLiteral("Referenzkennlinie: ") + file);
+    updateReferenceSeries();
+    judgeCharacteristic();
+    return true;
+}
+
+void TFoOrvex::RemoveReference()
+{
+    reference_.reset();
+    IniWriteString(P, QStringLiteral("Referenzdatei"), QString());
+    updateReferenceSeries();
+    judgeCharacteristic();
+}
+
+void TFoOrvex::ReferenzLadenClick()
+{
+    if (ProgramEndRequested) return;
+    const QString file = QFileDialog::getOpenFileName(this, TranslateText(QStringLiteral("Referenzkennlinie laden …")),
+                                                      Startup().Datapath, QStringLiteral("CRV (*.crv *.CRV)"));
+    if (!file.isEmpty()) LoadReference(file, true);
+    TakeKeys();
+}
+
+// The reference and its band in the display's units, following the ranges.
+void TFoOrvex::updateReferenceSeries()
+{
+    TChartSeries& line = xyChart->Series(TXyChart::Referenz);
+    TChartSeries& band = xyChart->Series(TXyChart::Band);
+    refU_.clear();
+    refI_.clear();
+    bandLo_.clear();
+    bandHi_.clear();
+    if (reference_) {
+        const TMeasurementState& m = Measurement();
+        const double fu = VoltFactor(QString::fromStdString(m.SpannungsEinheit.get()));
+        const double fi = AmpereFactor(QString::fromStdString(m.StromEinheit.get()));
+        const double share = refTolerance_ / 100.0;
+        for (std::size_t k = 0; k < reference_->U.size(); ++k) {
+            const double u = reference_->U[k] / fu;
+            refU_.push_back(u);
+            refI_.push_back(reference_->I[k] / fi);
+            bandLo_.push_back(u * (1 - share));
+            bandHi_.push_back(u * (1 + share));
+        }
+        referenceUnits_ = QString::fromStdString(m.SpannungsEinheit.get()) + u'/' + QString::fromStdString(m.StromEinheit.get());
+    }
+    line.x = refU_.data();
+    line.y = refI_.data();
+    line.count = int(refU_.size());
+    band.x = bandLo_.data();
+    band.x2 = bandHi_.data();
+    band.y = refI_.data();
+    band.count = int(refI_.size());
+    xyChart->Refresh();
+}
+
+// Judges the characteristic on screen; outside points red, the verdict in the top bar.
+void TFoOrvex::judgeCharacteristic()
+{
+    TChartSeries& k = xyChart->Series(TXyChart::Kennlinie);
+    if (!reference_) {
+        k.colors = nullptr;
+        top_->SetVerdict(QString(), "gray");
+        return;
+    }
+    const TMeasurementState& m = Measurement();
+    const QString units = QString::fromStdString(m.SpannungsEinheit.get()) + u'/' + QString::fromStdString(m.StromEinheit.get());
+    if (units != referenceUnits_) updateReferenceSeries();
+    TSeriesSnapshot s{kennU_, kennI_, QString::fromStdString(kennEinheitU_), QString::fromStdString(kennEinheitI_)};
+    const TComparison c = Compare(*reference_, s, refTolerance_, referenceMinAmpere());
+    kennColors_.assign(std::size_t(s.Count()), Options().FarbeKennlinie.rgb() & 0xFFFFFFu);
+    for (std::size_t i = 0; i < c.points.size(); ++i)
+        if (c.points[i].judged && !c.points[i].inside) kennColors_[i] = 0xFF0000u;
+    k.colors = s.Count() > 0 ? kennColors_.data() : nullptr;
+    const char* colour = c.verdict == TVerdict::Pass ? "#00a000" : c.verdict == TVerdict::Fail ? "#d00000" : "gray";
+    top_->SetVerdict(TranslateText(QStringLiteral("Referenz: ")) + VerdictText(c.verdict), colour);
+}
+
+double TFoOrvex::referenceMinAmpere() const
+{
+    const TMeasurementState& m = Measurement();
+    return m.StromBereichWert * AmpereFactor(QString::fromStdString(m.StromEinheit.get())) * refMinPercent_ / 100.0;
+}
+
+// At a save: the log line and the side file next to the result files.
+void TFoOrvex::recordReferenceComparison(const TSeriesSnapshot& points, const QString& stem)
+{
+    if (!reference_) return;
+    const TComparison c = Compare(*reference_, points, refTolerance_, referenceMinAmpere());
+    WriteLog(QStringLiteral("Info"), ReferenceLogLine(c, Formats().decimalMark));
+    const QString path = QDir(Startup().Datapath).filePath(stem + QStringLiteral("_ref.txt"));
+    QString why;
+    if (!SafeWriteFile(path, ReferenceReportBytes(*reference_, points, c, refTolerance_, Formats().decimalMark), &why))
+        orvex::ShowError(TranslateText(QStringLiteral("Datei kann nicht geschrieben werden")) + QStringLiteral(": ") + path +
+                             QStringLiteral("<BR>") + why,
+                         0, true);
+}
+
+}  // namespace orvex
