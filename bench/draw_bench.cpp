@@ -45,8 +45,8 @@ struct Frame {
             ky.push_back(0.9 * std::pow(double(k) / kMaxKennpunkte, 30));
         }
         chart.resize(1600, 1000);
-        chart.Bottom() = {-0.02, 1.02, 0.1, "kV", Qt::cyan};
-        chart.Left() = {-0.02, 1.02, 0.1, "mA", Qt::red};
+        chart.Bottom() = {-0.02, 1.02, 0.1, "kV", Qt::cyan, 1, {}, true};
+        chart.Left() = {-0.02, 1.02, 0.1, "mA", Qt::red, 1, {}, true};
         TChartSeries& xy = chart.Series(TXyChart::XY);
         xy.x = record.U.data();
         xy.y = record.I.data();

@@ -33,8 +33,8 @@ struct SaveFixture {
         job.folder = dir.path();
         job.stem = "Probe_0001";
         job.askOverwrite = false;
-        chart.Bottom() = {-0.02, 1.02, 0.1, "kV", Qt::black};
-        chart.Left() = {-0.02, 1.02, 0.1, "mA", Qt::black};
+        chart.Bottom() = {-0.02, 1.02, 0.1, "kV", Qt::black, 1, {}, true};
+        chart.Left() = {-0.02, 1.02, 0.1, "mA", Qt::black, 1, {}, true};
         TChartSeries& k = chart.Series(TXyChart::Kennlinie);
         k.x = job.points.U.data();
         k.y = job.points.I.data();

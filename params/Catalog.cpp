@@ -39,23 +39,20 @@ QStringList TCatalog::list(const QString& name, const QString& key) const
     return v ? QuotedListToLines(*v) : QStringList();
 }
 
-QString TCatalog::Display(const QString& name, const QString& value) const
+// The item of `to` at the position of `item` in `from` (the values default to the texts).
+QString TCatalog::mapped(const QString& name, const QString& item, bool toDisplay) const
 {
     const QStringList strings = list(name, QStringLiteral("Strings"));
     QStringList values = list(name, QStringLiteral("Values"));
     if (values.isEmpty()) values = strings;
-    const qsizetype i = position(values, value);
-    return i >= 0 && i < strings.size() ? strings[i] : value;
+    const QStringList& from = toDisplay ? values : strings;
+    const QStringList& to = toDisplay ? strings : values;
+    const qsizetype i = position(from, item);
+    return i >= 0 && i < to.size() ? to[i] : item;
 }
 
-QString TCatalog::Value(const QString& name, const QString& text) const
-{
-    const QStringList strings = list(name, QStringLiteral("Strings"));
-    QStringList values = list(name, QStringLiteral("Values"));
-    if (values.isEmpty()) values = strings;
-    const qsizetype i = position(strings, text);
-    return i >= 0 && i < values.size() ? values[i] : text;
-}
+QString TCatalog::Display(const QString& name, const QString& value) const { return mapped(name, value, true); }
+QString TCatalog::Value(const QString& name, const QString& text) const { return mapped(name, text, false); }
 
 QStringList TCatalog::Items(const QString& name) const { return list(name, QStringLiteral("Strings")); }
 

@@ -32,6 +32,7 @@ public:
 
 private:
     QStringList list(const QString& name, const QString& key) const;
+    QString mapped(const QString& name, const QString& item, bool toDisplay) const;
     IniFile* file_;
 };
 

@@ -345,32 +345,38 @@ void TFoParams::neueslabel1Click()
     if (!selected) return;
     QTreeWidgetItem* section = selected->parent() ? selected->parent() : selected;
     const QString sectionName = IsSection(TextOf(section)) ? SectionName(TextOf(section)) : QString();
-    QString name = QStringLiteral("NeueVariable");
-    if (!EingabeText(TranslateText(QStringLiteral("Variablenname:")), name)) return;
-    name = name.trimmed();
-    if (!validName(name, TranslateText(QStringLiteral("Variable")))) return;
-    if (Find(sectionName, name)) {
-        ShowError(TranslateText(QStringLiteral("Diese Variable gibt es schon: ")) + name, 0, true);
-        return;
-    }
+    const QString name = askNewName(QStringLiteral("Variablenname:"), QStringLiteral("NeueVariable"),
+                                    QStringLiteral("Variable"), QStringLiteral("Diese Variable gibt es schon: "),
+                                    [&](const QString& n) { return Find(sectionName, n) != nullptr; });
+    if (name.isEmpty()) return;
     QTreeWidgetItem* parent = IsSection(TextOf(section)) ? section : nullptr;
-    QTreeWidgetItem* item = addNode(parent, EntryText(name, TEntryKind::Edit, QString()));
-    Select(item);
+    Select(addNode(parent, EntryText(name, TEntryKind::Edit, QString())));
     sortTree();
 }
 
 void TFoParams::NeuerAbschnitt1Click()
 {
-    QString name = QStringLiteral("NeueSection");
-    if (!EingabeText(TranslateText(QStringLiteral("Sectionname :")), name)) return;
-    name = name.trimmed();
-    if (!validName(name, TranslateText(QStringLiteral("Abschnitt")))) return;
-    if (Find(name)) {
-        ShowError(TranslateText(QStringLiteral("Diesen Abschnitt gibt es schon: ")) + name, 0, true);
-        return;
-    }
+    const QString name = askNewName(QStringLiteral("Sectionname :"), QStringLiteral("NeueSection"),
+                                    QStringLiteral("Abschnitt"), QStringLiteral("Diesen Abschnitt gibt es schon: "),
+                                    [this](const QString& n) { return Find(n) != nullptr; });
+    if (name.isEmpty()) return;
     Select(addNode(nullptr, SectionText(name)));
     sortTree();
+}
+
+// The name of a new variable or section, trimmed; empty when cancelled or refused (told).
+QString TFoParams::askNewName(const QString& prompt, const QString& start, const QString& what, const QString& taken,
+                              const std::function<bool(const QString&)>& exists)
+{
+    QString name = start;
+    if (!EingabeText(TranslateText(prompt), name)) return {};
+    name = name.trimmed();
+    if (!validName(name, TranslateText(what))) return {};
+    if (exists(name)) {
+        ShowError(TranslateText(taken) + name, 0, true);
+        return {};
+    }
+    return name;
 }
 
 void TFoParams::KatalogErstellenBearbeiten1Click()

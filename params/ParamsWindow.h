@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QTreeWidget;
@@ -52,6 +54,8 @@ private:
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text);
     void sortTree();
     bool validName(const QString& name, const QString& what);
+    QString askNewName(const QString& prompt, const QString& start, const QString& what, const QString& taken,
+                       const std::function<bool(const QString&)>& exists);
     void openbtnClick();
     void editDirectory(QTreeWidgetItem* item);
 

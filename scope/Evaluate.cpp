@@ -102,6 +102,25 @@ int firstLane(const double (&v)[L], const long long (&idx)[L], double m)
     return int(best);
 }
 
+// The lanes' extremes stored by a vector pass, folded into `e`.
+template <int L>
+struct Lanes {
+    double s[L], u[L], un[L], i[L], in[L];
+    long long ui[L], ii[L];
+    void foldInto(Extremes& e) const
+    {
+        for (int k = 0; k < L; ++k) {
+            e.smax = std::max(e.smax, s[k]);
+            e.umax = std::max(e.umax, u[k]);
+            e.umin = std::min(e.umin, un[k]);
+            e.imax = std::max(e.imax, i[k]);
+            e.imin = std::min(e.imin, in[k]);
+        }
+        e.iU = firstLane(u, ui, e.umax);
+        e.iI = firstLane(i, ii, e.imax);
+    }
+};
+
 // The same pass four samples at a time: the exact square root, lane by lane the
 // first index of each maximum (strictly greater replaces).
 [[gnu::target("avx2")]] Extremes scaleStepAndExtremes256(const float* rawU, const float* rawI, int N, double oU,
@@ -136,24 +155,15 @@ int firstLane(const double (&v)[L], const long long (&idx)[L], double m)
         iidx = _mm256_blendv_epi8(iidx, idx, _mm256_castpd_si256(ig));
         imin = _mm256_min_pd(c, imin);
     }
-    double vs[4], vu[4], vun[4], vi[4], vin[4];
-    long long ui[4], ii[4];
-    _mm256_storeu_pd(vs, smax);
-    _mm256_storeu_pd(vu, umax);
-    _mm256_storeu_pd(vun, umin);
-    _mm256_storeu_pd(vi, imax);
-    _mm256_storeu_pd(vin, imin);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ui), uidx);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ii), iidx);
-    for (int k = 0; k < 4; ++k) {
-        e.smax = std::max(e.smax, vs[k]);
-        e.umax = std::max(e.umax, vu[k]);
-        e.umin = std::min(e.umin, vun[k]);
-        e.imax = std::max(e.imax, vi[k]);
-        e.imin = std::min(e.imin, vin[k]);
-    }
-    e.iU = firstLane(vu, ui, e.umax);
-    e.iI = firstLane(vi, ii, e.imax);
+    Lanes<4> lanes;
+    _mm256_storeu_pd(lanes.s, smax);
+    _mm256_storeu_pd(lanes.u, umax);
+    _mm256_storeu_pd(lanes.un, umin);
+    _mm256_storeu_pd(lanes.i, imax);
+    _mm256_storeu_pd(lanes.in, imin);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.ui), uidx);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.ii), iidx);
+    lanes.foldInto(e);
     for (; i < N; ++i) scalarStep(i, rawU, rawI, oU, oI, fU, fI, U, I, S, e);
     return e;
 }
@@ -200,24 +210,15 @@ int firstLane(const double (&v)[L], const long long (&idx)[L], double m)
         iidx = _mm512_mask_mov_epi64(iidx, ig, idx);
         imin = _mm512_min_pd(c, imin);
     }
-    double vs[8], vu[8], vun[8], vi[8], vin[8];
-    long long ui[8], ii[8];
-    _mm512_storeu_pd(vs, smax);
-    _mm512_storeu_pd(vu, umax);
-    _mm512_storeu_pd(vun, umin);
-    _mm512_storeu_pd(vi, imax);
-    _mm512_storeu_pd(vin, imin);
-    _mm512_storeu_si512(ui, uidx);
-    _mm512_storeu_si512(ii, iidx);
-    for (int k = 0; k < 8; ++k) {
-        e.smax = std::max(e.smax, vs[k]);
-        e.umax = std::max(e.umax, vu[k]);
-        e.umin = std::min(e.umin, vun[k]);
-        e.imax = std::max(e.imax, vi[k]);
-        e.imin = std::min(e.imin, vin[k]);
-    }
-    e.iU = firstLane(vu, ui, e.umax);
-    e.iI = firstLane(vi, ii, e.imax);
+    Lanes<8> lanes;
+    _mm512_storeu_pd(lanes.s, smax);
+    _mm512_storeu_pd(lanes.u, umax);
+    _mm512_storeu_pd(lanes.un, umin);
+    _mm512_storeu_pd(lanes.i, imax);
+    _mm512_storeu_pd(lanes.in, imin);
+    _mm512_storeu_si512(lanes.ui, uidx);
+    _mm512_storeu_si512(lanes.ii, iidx);
+    lanes.foldInto(e);
     for (; i < N; ++i) scalarStep(i, rawU, rawI, oU, oI, fU, fI, U, I, S, e);
     return e;
 }

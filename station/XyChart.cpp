@@ -230,6 +230,16 @@ void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, cons
     }
 }
 
+// The underlays first, the rest over them, each group in the chart's order.
+std::vector<const TChartSeries*> TXyChart::drawOrder() const
+{
+    std::vector<const TChartSeries*> order;
+    for (bool under : {true, false})
+        for (const TChartSeries& s : series_)
+            if (s.underlay == under) order.push_back(&s);
+    return order;
+}
+
 QPolygonF BandPolygon(const TChartMapping& m, const TChartSeries& s)
 {
     QPolygonF poly;
@@ -242,13 +252,7 @@ QPolygonF BandPolygon(const TChartMapping& m, const TChartSeries& s)
 void TXyChart::rasterSeries(QImage& image, const TChartMapping& plot) const
 {
     const QRect clip = plot.plot.toRect().intersected(image.rect());
-    // The underlays first, the rest over them.
-    std::vector<const TChartSeries*> order;
-    for (const TChartSeries& s : series_)
-        if (s.underlay) order.push_back(&s);
-    for (const TChartSeries& s : series_)
-        if (!s.underlay) order.push_back(&s);
-    for (const TChartSeries* sp : order) {
+    for (const TChartSeries* sp : drawOrder()) {
         const TChartSeries& s = *sp;
         if (!s.active || s.count <= 0 || !s.x || !s.y) continue;
         const TChartMapping m = s.onRight ? onRight(plot, right_) : plot;
@@ -327,12 +331,7 @@ void TXyChart::RenderPainter(QPainter& p, const QRectF& target, double dpiScale)
     p.save();
     drawFrame(p, plot, target, scale);
     p.setClipRect(plot.plot);
-    std::vector<const TChartSeries*> order;
-    for (const TChartSeries& s : series_)
-        if (s.underlay) order.push_back(&s);
-    for (const TChartSeries& s : series_)
-        if (!s.underlay) order.push_back(&s);
-    for (const TChartSeries* sp : order) {
+    for (const TChartSeries* sp : drawOrder()) {
         const TChartSeries& s = *sp;
         if (!s.active || s.count <= 0 || !s.x || !s.y) continue;
         const TChartMapping m = s.onRight ? onRight(plot, right_) : plot;

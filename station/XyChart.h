@@ -108,6 +108,7 @@ public:
 private:
     void drawFrame(QPainter& p, const TChartMapping& m, const QRectF& target, double scale) const;
     void rasterSeries(QImage& image, const TChartMapping& m) const;
+    std::vector<const TChartSeries*> drawOrder() const;
 
     QString styleKey(const QSize& size) const;
 

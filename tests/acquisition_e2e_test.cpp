@@ -191,21 +191,38 @@ TEST_F(ScopeRun, DebugDumpsLandInTheTemporaryFolder)
     EXPECT_TRUE(lines[0].endsWith("\r") && lines[0].contains(';'));
 }
 
+namespace {
+
+// The acquisition thread's surroundings without the program: the virtual station and its
+// scope opened through the library, as the program opens them.
+struct ThreadRig {
+    StationProcess station;
+    orvex::TLibTiePie lib;
+    orvex::TScopeState scope;
+    bool open()
+    {
+        if (!station.start()) return false;
+        setenv("ORVEX_STATION_SCOPE", station.scope.toLocal8Bit().constData(), 1);
+        if (!lib.Load(ORVEX_VIRTUAL_SCOPE)) return false;
+        lib.LstUpdate();
+        scope.ScopeHandle = lib.LstOpenOscilloscope(IDKIND_INDEX, 0u);
+        scope.TriggerInput = lib.DevTrGetInputIndexById(scope.ScopeHandle, TIID_EXT1);
+        scope.ScopeReady = scope.ScopeHandle != 0;
+        return scope.ScopeReady;
+    }
+    ~ThreadRig() { lib.Unload(); }
+};
+
+}  // namespace
+
 // The no-trigger rule at the thread itself, its time shortened: "X" in every case, the
 // standing state only for a measurement that waited in vain, never over a trip.
 TEST(ThreadRun, NoTriggerRuleNamesOnlyAMeasurementThatWaitedInVain)
 {
-    StationProcess station;
-    ASSERT_TRUE(station.start());
-    setenv("ORVEX_STATION_SCOPE", station.scope.toLocal8Bit().constData(), 1);
-    orvex::TLibTiePie lib;
-    ASSERT_TRUE(lib.Load(ORVEX_VIRTUAL_SCOPE));
-    lib.LstUpdate();
-    orvex::TScopeState scope;
-    scope.ScopeHandle = lib.LstOpenOscilloscope(IDKIND_INDEX, 0u);
-    ASSERT_NE(scope.ScopeHandle, 0u);
-    scope.TriggerInput = lib.DevTrGetInputIndexById(scope.ScopeHandle, TIID_EXT1);
-    scope.ScopeReady = true;
+    ThreadRig rig;
+    ASSERT_TRUE(rig.open());
+    orvex::TLibTiePie& lib = rig.lib;
+    orvex::TScopeState& scope = rig.scope;
 
     struct Host : orvex::IAcquisitionHost {
         std::atomic<int> offs{0}, named{0};
@@ -237,7 +254,6 @@ TEST(ThreadRun, NoTriggerRuleNamesOnlyAMeasurementThatWaitedInVain)
         EXPECT_GE(host.offs, 1) << c.what;
         EXPECT_EQ(host.named > 0, c.named) << c.what;
     }
-    lib.Unload();
 }
 
 // Unticking the characteristic while the thread stores points: the reset is carried out
@@ -245,17 +261,11 @@ TEST(ThreadRun, NoTriggerRuleNamesOnlyAMeasurementThatWaitedInVain)
 // back over it.
 TEST(ThreadRun, CharacteristicResetDuringAMeasurement)
 {
-    StationProcess station;
-    ASSERT_TRUE(station.start());
-    setenv("ORVEX_STATION_SCOPE", station.scope.toLocal8Bit().constData(), 1);
-    orvex::TLibTiePie lib;
-    ASSERT_TRUE(lib.Load(ORVEX_VIRTUAL_SCOPE));
-    lib.LstUpdate();
-    orvex::TScopeState scope;
-    scope.ScopeHandle = lib.LstOpenOscilloscope(IDKIND_INDEX, 0u);
-    ASSERT_NE(scope.ScopeHandle, 0u);
-    scope.TriggerInput = lib.DevTrGetInputIndexById(scope.ScopeHandle, TIID_EXT1);
-    scope.ScopeReady = true;
+    ThreadRig rig;
+    ASSERT_TRUE(rig.open());
+    orvex::TLibTiePie& lib = rig.lib;
+    orvex::TScopeState& scope = rig.scope;
+    StationProcess& station = rig.station;
 
     struct Host : orvex::IAcquisitionHost {
         void SendCommand(const std::string&) override {}
@@ -293,5 +303,4 @@ TEST(ThreadRun, CharacteristicResetDuringAMeasurement)
     line.write("X;");
     thread.Terminate();
     thread.WaitFor();
-    lib.Unload();
 }

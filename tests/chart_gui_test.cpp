@@ -4,6 +4,7 @@
 #include "ChartEditor.h"
 #include "ChartLayout.h"
 #include "ChartMenu.h"
+#include "ImageCheck.h"
 #include "MainWindowFixture.h"
 #include "MeasurementState.h"
 #include "ScopeState.h"
@@ -31,24 +32,6 @@ QImage pageOf(const QString& pdf)
     render.start("pdftoppm", {"-png", "-r", "40", "-singlefile", pdf, dir.filePath("page")});
     if (!render.waitForFinished(20000) || render.exitCode() != 0) return {};
     return QImage(dir.filePath("page.png"));
-}
-
-// Pixels of a hue: the channels marked 1 clearly above those marked 0.
-int pixelsOf(const QImage& image, int r, int g, int b)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor p = image.pixelColor(x, y);
-            const int c[3] = {p.red(), p.green(), p.blue()}, on[3] = {r, g, b};
-            int lowOn = 255, highOff = 0;
-            for (int k = 0; k < 3; ++k) {
-                if (on[k]) lowOn = std::min(lowOn, c[k]);
-                else highOff = std::max(highOff, c[k]);
-            }
-            if (lowOn - highOff > 90) ++n;
-        }
-    return n;
 }
 
 // A live curve and characteristic points on the chart, within the default ranges.

@@ -3,6 +3,8 @@
 // pictures' size, quality and colours, the running number.
 #include "StationSession.h"
 
+#include "ImageCheck.h"
+
 #include <QImage>
 
 #include <cmath>
@@ -16,6 +18,22 @@ struct SaveRun : StationSession {
         QFile f(data + "/" + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The varistor ramp ready to start: 1 mA range with its limit at 80 %, 1 kV range,
+    // element "1 +", from 300 V in steps of 5 V, one per pulse; saves by the panel's key.
+    void startVaristorRamp()
+    {
+        startProgram("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
+                     "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
+                     "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n",
+                     ORVEX_VIRTUAL_SCOPE);
+        waitFor("A;", 5000);
+        QThread::msleep(300);
+        // A list knob moves one entry per turn message.
+        for (const char* turn : {"A+1", "A+1", "A+1", "A+1", "A+1", "A+1", "B+1", "B+1", "C+1"}) {
+            station.say(QString("panel ") + turn);
+            QThread::msleep(150);
+        }
+    }
     QString ini() const
     {
         QFile f(stationDir + "/Config/VENDRICK.INI");
@@ -26,39 +44,11 @@ struct SaveRun : StationSession {
 
 double number(QString text) { return text.replace(',', '.').toDouble(); }
 
-// Pixels of a hue: the channels marked 1 clearly above those marked 0 (JPEG blurs the
-// colour of small marks, so exact colours are not to be expected).
-int pixelsOf(const QImage& image, int r, int g, int b)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor p = image.pixelColor(x, y);
-            const int c[3] = {p.red(), p.green(), p.blue()}, on[3] = {r, g, b};
-            int lowOn = 255, highOff = 0;
-            for (int k = 0; k < 3; ++k) (on[k] ? lowOn : highOff) = on[k] ? std::min(lowOn, c[k]) : std::max(highOff, c[k]);
-            if (lowOn - highOff > 90) ++n;
-        }
-    return n;
-}
-
 }  // namespace
 
 TEST_F(SaveRun, VaristorUpToItsTripThenThePanelSaves)
 {
-    // 1 mA range, limit 80 %; 1 kV range; the ramp from 300 V in steps of 5 V, one per pulse.
-    startProgram("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
-                 "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
-                 "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n",
-                 ORVEX_VIRTUAL_SCOPE);
-    waitFor("A;", 5000);
-    QThread::msleep(300);
-    // The knobs: current range 1 mA, voltage range 1 kV, element "1 +".
-    // A list knob moves one entry per turn message.
-    for (const char* turn : {"A+1", "A+1", "A+1", "A+1", "A+1", "A+1", "B+1", "B+1", "C+1"}) {
-        station.say(QString("panel ") + turn);
-        QThread::msleep(150);
-    }
+    startVaristorRamp();
     const QStringList set = waitFor("BR1;", 3000);
     ASSERT_TRUE(set.contains("IR6;") && set.contains("VR2;") && set.contains("BR1;")) << set.join(' ').toStdString();
     station.say("panel S");
@@ -134,16 +124,7 @@ TEST_F(SaveRun, VaristorUpToItsTripThenThePanelSaves)
 // parallel circuit fails; each save logs the comparison and writes its side file.
 TEST_F(SaveRun, ReferenceComparisonAtTheSave)
 {
-    startProgram("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
-                 "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
-                 "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n",
-                 ORVEX_VIRTUAL_SCOPE);
-    waitFor("A;", 5000);
-    QThread::msleep(300);
-    for (const char* turn : {"A+1", "A+1", "A+1", "A+1", "A+1", "A+1", "B+1", "B+1", "C+1"}) {
-        station.say(QString("panel ") + turn);
-        QThread::msleep(150);
-    }
+    startVaristorRamp();
     // One series up to the trip, saved by the panel's key; the file saved is then named
     // as the reference for the next start.
     auto seriesAndSave = [this](int number) {
