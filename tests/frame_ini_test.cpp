@@ -8,6 +8,7 @@
 #include "UpdateFile.h"
 
 #include "QtPrinters.h"
+#include "SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -271,13 +272,8 @@ TEST_F(IniFormats, StartReadsWriteTheFileOnce)
 TEST_F(IniFormats, FullDiskLeavesTheFileAndRetries)
 {
     QTemporaryDir dir;
-    const QByteArray mountPoint = QFile::encodeName(dir.path());
-    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=256k tmpfs '" + mountPoint + "' 2>/dev/null").constData()) != 0)
-        GTEST_SKIP() << "needs root to mount a small tmpfs";
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { std::system(("umount '" + at + "'").constData()); }
-    } unmount{mountPoint};
+    const SmallDisk disk(dir.path(), "256k");
+    if (!disk.mounted) GTEST_SKIP() << "needs root to mount a small tmpfs";
     const QString config = dir.path() + "/Config", ini = config + "/VENDRICK.INI";
     QDir().mkpath(config);
     TempStation::write(ini, "[PROGRAMM]\r\nStromlimit=80\r\n");

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
+#include "SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -130,13 +131,8 @@ TEST(LogNames, ParameterCannotLeaveTheLogFolder)
 // the next flush once there is room writes them, nothing twice and nothing lost.
 TEST_F(LogFixture, FullDiskKeepsTheEntriesQueued)
 {
-    const QByteArray at = QFile::encodeName(dir.path());
-    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=64k tmpfs '" + at + "' 2>/dev/null").constData()) != 0)
-        GTEST_SKIP() << "needs root to mount a small tmpfs";
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { std::system(("umount -l '" + at + "'").constData()); }
-    } unmount{at};
+    const SmallDisk disk(dir.path(), "64k");
+    if (!disk.mounted) GTEST_SKIP() << "needs root to mount a small tmpfs";
     TVxLogFile log(setup());
     const QString file = "PRUEFSTAND_Station2_240305.Log";
     const qint64 before = QFileInfo(dir.filePath(file)).size();

@@ -1,5 +1,6 @@
 // What an operator meets first, against the virtual station: a line pulled while the
 // high voltage is on, a trip and a fault that stay visible until the next start.
+#include "SmallDisk.h"
 #include "StationSession.h"
 
 #include "QtPrinters.h"
@@ -144,13 +145,8 @@ TEST_F(SafetyRun, TripAndFaultStayVisibleUntilTheNextStart)
 // is room again.
 TEST_F(SafetyRun, FullDiskKeepsTheConfiguration)
 {
-    const QByteArray at = QFile::encodeName(root.path());
-    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=256k tmpfs '" + at + "' 2>/dev/null").constData()) != 0)
-        GTEST_SKIP() << "needs root to mount a small tmpfs";
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { std::system(("umount -l '" + at + "'").constData()); }
-    } unmount{at};
+    const SmallDisk disk(root.path(), "256k");
+    if (!disk.mounted) GTEST_SKIP() << "needs root to mount a small tmpfs";
     start("AAktiv=1\r\n");
     QThread::msleep(1000);
     const QString iniPath = stationDir + "/Config/VENDRICK.INI";
