@@ -47,6 +47,8 @@ TVxTranslator::TVxTranslator(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::C
                                  row.codePage};
         for (int c = 0; c < 6; ++c) Localesview->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
+    // The language's name is read whole.
+    Localesview->resizeColumnToContents(0);
     v->addWidget(Localesview, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -61,8 +61,15 @@ void setPanelColour(QFrame* panel, const QColor& c)
 
 TColorBox::TColorBox(QWidget* parent) : QComboBox(parent)
 {
-    for (const auto& [name, rgb] : kColours) addItem(swatch(QColor(rgb)), TranslateDesign(S, QString::fromUtf8(name)), QColor(rgb));
+    for (const auto& [name, rgb] : kColours) addItem(swatch(QColor(rgb)), QString(), QColor(rgb));
+    Retranslate();
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
+void TColorBox::Retranslate()
+{
+    int k = 0;
+    for (const auto& [name, rgb] : kColours) setItemText(k++, TranslateDesign(S, QString::fromUtf8(name)));
 }
 
 void TColorBox::SetColor(const QColor& c)
@@ -212,6 +219,7 @@ void TFoOrvexSetup::retranslate()
         g->setTitle(TranslateDesign(S, g->property("german").toString()));
     for (QCheckBox* c : findChildren<QCheckBox*>()) c->setText(TranslateDesign(S, c->property("german").toString()));
     for (QLabel* l : labels_) l->setText(TranslateDesign(S, l->property("german").toString()));
+    for (TColorBox* box : findChildren<TColorBox*>()) box->Retranslate();
     const char* const methods[4] = {"automatisch", "geometrisch", "Spannung", "Strom"};
     for (int k = 0; k < 4; ++k) EditMaxwerterkennung->setItemText(k, design(methods[k]));
     CloseBtn->setText(design("übernehmen + zuück"));

@@ -25,6 +25,7 @@ public:
     explicit TColorBox(QWidget* parent = nullptr);
     void SetColor(const QColor& c);
     QColor Color() const;
+    void Retranslate();  // the names of the standard colours
 };
 
 class TFoOrvexSetup : public QDialog {
