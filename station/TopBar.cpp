@@ -136,6 +136,10 @@ void TTopBar::SetTripState(const QString& text)
 
 void TTopBar::SetVerdict(const QString& text, const char* colour)
 {
+    // Called for every drawn record: only a change restyles the label.
+    const QString key = text + u'|' + QLatin1String(colour);
+    if (key == verdictKey_) return;
+    verdictKey_ = key;
     Verdict->setVisible(!text.isEmpty());
     Verdict->setText(text);
     Verdict->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; padding: 2px 10px;")

@@ -49,7 +49,7 @@ public:
 
 private:
     void showState();
-    QString link_, trip_;
+    QString link_, trip_, verdictKey_;
     QLabel* pathLabel_ = nullptr;
     QLabel* indexLabel_ = nullptr;
 };
