@@ -117,7 +117,6 @@ QString NodeShown(const QString& text)
     return raw == kEmpty ? QString() : Unescape(raw);
 }
 
-QString NodeHref(const QString& text) { return attribute(text, QStringLiteral("href")); }
 QString NodeClass(const QString& text) { return attribute(text, QStringLiteral("class")); }
 
 QStringList NodeProps(const QString& text)

@@ -27,7 +27,6 @@ bool IsSection(const QString& text);
 QString SectionName(const QString& text);
 QString NodeKey(const QString& text);
 QString NodeShown(const QString& text);  // empty for "?"
-QString NodeHref(const QString& text);
 QString NodeClass(const QString& text);
 QStringList NodeProps(const QString& text);
 TEntryKind NodeKind(const QString& text);

@@ -98,7 +98,6 @@ public:
     bool LoadReference(const QString& file, bool remember);
     void RemoveReference();
     void ReferenzLadenClick();
-    bool HasReference() const { return reference_ != nullptr; }
     QPlainTextEdit* ClipboardViewer = nullptr;
     QMenu* Clipboardpopup = nullptr;
 
@@ -148,6 +147,7 @@ private:
     std::vector<std::uint32_t> kennColors_;
     std::string kennEinheitU_, kennEinheitI_;
     QString referenceUnits_;
+    QString judgedKey_;  // the points last judged: unchanged points are not judged again
     bool saving_ = false;
     bool xytPlaced_ = false;
 

@@ -52,6 +52,7 @@ bool TFoOrvex::LoadReference(const QString& file, bool remember)
     }
     ref->file = file;
     reference_ = std::make_unique<TReference>(std::move(*ref));
+    judgedKey_.clear();
     if (remember) IniWriteString(P, QStringLiteral("Referenzdatei"), file);
     WriteLog(QStringLiteral("Info"), QStringLiteral("Referenzkennlinie: ") + file);
     updateReferenceSeries();
@@ -115,20 +116,36 @@ void TFoOrvex::judgeCharacteristic()
     TChartSeries& k = xyChart->Series(TXyChart::Kennlinie);
     if (!reference_) {
         k.colors = nullptr;
+        judgedKey_.clear();
         top_->SetVerdict(QString(), "gray");
         return;
     }
     const TMeasurementState& m = Measurement();
     const QString units = QString::fromStdString(m.SpannungsEinheit.get()) + u'/' + QString::fromStdString(m.StromEinheit.get());
     if (units != referenceUnits_) updateReferenceSeries();
-    TSeriesSnapshot s{kennU_, kennI_, QString::fromStdString(kennEinheitU_), QString::fromStdString(kennEinheitI_)};
-    const TComparison c = Compare(*reference_, s, refTolerance_, referenceMinAmpere());
-    kennColors_.assign(std::size_t(s.Count()), Options().FarbeKennlinie.rgb() & 0xFFFFFFu);
-    for (std::size_t i = 0; i < c.points.size(); ++i)
-        if (c.points[i].judged && !c.points[i].inside) kennColors_[i] = 0xFF0000u;
-    k.colors = s.Count() > 0 ? kennColors_.data() : nullptr;
-    const char* colour = c.verdict == TVerdict::Pass ? "#00a000" : c.verdict == TVerdict::Fail ? "#d00000" : "gray";
-    top_->SetVerdict(TranslateText(QStringLiteral("Referenz: ")) + VerdictText(c.verdict), colour);
+    // Drawn for every record, judged only when the points changed: a new point arrives
+    // far less often than a record.
+    const double minAmpere = referenceMinAmpere();
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(kennU_.size())
+                            .arg(kennU_.empty() ? 0.0 : kennU_.back())
+                            .arg(kennI_.empty() ? 0.0 : kennI_.back())
+                            .arg(kennU_.empty() ? 0.0 : kennU_.front())
+                            .arg(QString::fromStdString(kennEinheitU_ + '/' + kennEinheitI_))
+                            .arg(minAmpere)
+                            .arg(reference_->file)
+                            .arg(Options().FarbeKennlinie.rgb());
+    if (key != judgedKey_) {
+        judgedKey_ = key;
+        const TComparison c = Compare(*reference_, kennU_, kennI_, QString::fromStdString(kennEinheitU_),
+                                      QString::fromStdString(kennEinheitI_), refTolerance_, minAmpere);
+        kennColors_.assign(kennU_.size(), Options().FarbeKennlinie.rgb() & 0xFFFFFFu);
+        for (std::size_t i = 0; i < c.points.size(); ++i)
+            if (c.points[i].judged && !c.points[i].inside) kennColors_[i] = 0xFF0000u;
+        const char* colour = c.verdict == TVerdict::Pass ? "#00a000" : c.verdict == TVerdict::Fail ? "#d00000" : "gray";
+        top_->SetVerdict(TranslateText(QStringLiteral("Referenz: ")) + VerdictText(c.verdict), colour);
+    }
+    k.colors = kennColors_.empty() ? nullptr : kennColors_.data();
 }
 
 double TFoOrvex::referenceMinAmpere() const

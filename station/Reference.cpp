@@ -87,19 +87,26 @@ QString VerdictText(TVerdict v)
 
 TComparison Compare(const TReference& ref, const TSeriesSnapshot& s, double tolerancePercent, double minAmpere)
 {
+    return Compare(ref, s.U, s.I, s.EinheitU, s.EinheitI, tolerancePercent, minAmpere);
+}
+
+TComparison Compare(const TReference& ref, std::span<const double> U, std::span<const double> I, const QString& unitU,
+                    const QString& unitI, double tolerancePercent, double minAmpere)
+{
     TComparison c;
-    const double fu = VoltFactor(s.EinheitU), fi = AmpereFactor(s.EinheitI);
+    const double fu = VoltFactor(unitU), fi = AmpereFactor(unitI);
+    const std::size_t n = std::min(U.size(), I.size());
     bool outside = false;
-    c.points.reserve(std::size_t(s.Count()));
-    for (int k = 0; k < s.Count(); ++k) {
-        const TJudgement j = Judge(ref, s.U[k] * fu, s.I[k] * fi, tolerancePercent, minAmpere);
+    c.points.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const TJudgement j = Judge(ref, U[k] * fu, I[k] * fi, tolerancePercent, minAmpere);
         c.points.push_back(j);
         if (!j.judged) continue;
         ++c.judged;
         outside |= !j.inside;
         if (std::fabs(j.deviationPercent) > std::fabs(c.largestPercent) || c.judged == 1) {
             c.largestPercent = j.deviationPercent;
-            c.largestAtAmpere = s.I[k] * fi;
+            c.largestAtAmpere = I[k] * fi;
         }
     }
     c.verdict = outside ? TVerdict::Fail : c.judged >= 3 ? TVerdict::Pass : TVerdict::None;

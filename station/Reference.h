@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace orvex {
@@ -47,6 +48,9 @@ struct TComparison {
 // Every point of the series, in its display units; "i.O." when every judged point lies
 // inside and at least three were judged, "n.i.O." as soon as one lies outside.
 TComparison Compare(const TReference& ref, const TSeriesSnapshot& series, double tolerancePercent, double minAmpere);
+// The same on the points where they lie (the chart's arrays), without a copy.
+TComparison Compare(const TReference& ref, std::span<const double> U, std::span<const double> I, const QString& unitU,
+                    const QString& unitI, double tolerancePercent, double minAmpere);
 
 // The side file of a save: the reference, the tolerance, the verdict and every judged
 // point with its deviation (Windows-1252, CR LF).

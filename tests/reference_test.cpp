@@ -66,7 +66,9 @@ TEST(Reference, BandRule)
         const TJudgement j = Judge(ref, c.volt, c.ampere, 10, c.minAmpere);
         EXPECT_EQ(j.judged, c.judged) << c.what;
         EXPECT_EQ(j.inside, c.inside) << c.what;
-        if (c.judged) EXPECT_NEAR(j.deviationPercent, c.deviation, 1e-6) << c.what;
+        if (c.judged) {
+            EXPECT_NEAR(j.deviationPercent, c.deviation, 1e-6) << c.what;
+        }
     }
 }
 

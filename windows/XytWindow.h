@@ -25,7 +25,6 @@ public:
     void DrawXYT(const TSample& R, bool ac, bool negative, const QColor& currentColour, const QColor& voltageColour);
     // Both curves gone (a new measurement starts).
     void Clear();
-    TXyChart* Chart() const { return UrChart; }
 
 signals:
     // Keys other than Escape belong to the main window.
