@@ -12,6 +12,23 @@
 
 namespace orvex {
 
+TReference CurveOfPoints(std::vector<std::pair<double, double>> points)
+{
+    std::erase_if(points, [](const auto& p) { return !(p.first > 0) || !std::isfinite(p.first) || !std::isfinite(p.second); });
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    TReference ref;
+    // Points of equal current become one, their voltages averaged.
+    for (std::size_t k = 0; k < points.size();) {
+        std::size_t e = k;
+        double sum = 0;
+        while (e < points.size() && points[e].first == points[k].first) sum += points[e++].second;
+        ref.I.push_back(points[k].first);
+        ref.U.push_back(sum / double(e - k));
+        k = e;
+    }
+    return ref;
+}
+
 std::optional<TReference> ReadReferenceCrv(const QByteArray& bytes, QString* error)
 {
     auto fail = [error](const QString& why) -> std::optional<TReference> {
@@ -34,18 +51,7 @@ std::optional<TReference> ReadReferenceCrv(const QByteArray& bytes, QString* err
         if (!okU || !okI || !std::isfinite(u) || !std::isfinite(i)) return fail(TranslateText(QStringLiteral("unlesbare Zeile: ")) + line);
         if (i > 0) points.emplace_back(i, u);  // the band is spanned in log-current
     }
-    if (points.size() < 2) return fail(TranslateText(QStringLiteral("weniger als zwei Punkte mit Strom über null")));
-    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    TReference ref;
-    // Points of equal current become one, their voltages averaged.
-    for (std::size_t k = 0; k < points.size();) {
-        std::size_t e = k;
-        double sum = 0;
-        while (e < points.size() && points[e].first == points[k].first) sum += points[e++].second;
-        ref.I.push_back(points[k].first);
-        ref.U.push_back(sum / double(e - k));
-        k = e;
-    }
+    TReference ref = CurveOfPoints(std::move(points));
     if (ref.I.size() < 2) return fail(TranslateText(QStringLiteral("weniger als zwei Punkte mit Strom über null")));
     return ref;
 }
@@ -59,6 +65,24 @@ std::optional<double> ReferenceVoltage(const TReference& ref, double ampere)
     const double l0 = std::log(ref.I[k - 1]), l1 = std::log(ref.I[k]);
     const double t = (std::log(ampere) - l0) / (l1 - l0);
     return ref.U[k - 1] + t * (ref.U[k] - ref.U[k - 1]);
+}
+
+std::optional<double> ReferenceCurrent(const TReference& ref, double volt)
+{
+    if (!std::isfinite(volt)) return std::nullopt;
+    // The first segment from low currents whose voltages enclose the voltage; the
+    // current follows the same log-current interpolation as the voltage above.
+    for (std::size_t k = 1; k < ref.I.size(); ++k) {
+        const double u0 = ref.U[k - 1], u1 = ref.U[k];
+        if (volt == u0) return ref.I[k - 1];
+        if (volt == u1) return ref.I[k];
+        if ((volt > u0) != (volt > u1)) {
+            const double t = (volt - u0) / (u1 - u0);
+            const double l0 = std::log(ref.I[k - 1]), l1 = std::log(ref.I[k]);
+            return std::exp(l0 + t * (l1 - l0));
+        }
+    }
+    return std::nullopt;
 }
 
 TJudgement Judge(const TReference& ref, double volt, double ampere, double tolerancePercent, double minAmpere)

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace orvex {
@@ -18,6 +19,10 @@ struct TReference {
     QString file;
     std::vector<double> U, I;  // volt and ampere, sorted by rising current, currents above 0
 };
+
+// A curve from (ampere, volt) pairs: points without a finite current above zero left
+// out, sorted by rising current, points of equal current made one (voltages averaged).
+TReference CurveOfPoints(std::vector<std::pair<double, double>> ampereVolt);
 
 // The points between BEGIN and END; "," or "." as decimal mark. Empty (with the reason)
 // when the text is no characteristic or holds no point with a current above zero.
@@ -32,6 +37,9 @@ struct TJudgement {
 // The reference's voltage at a current, interpolated linearly in log-current between
 // its neighbours; no value outside the reference's current range.
 std::optional<double> ReferenceVoltage(const TReference& ref, double ampere);
+// The curve's current at a voltage: on the first segment (from low currents) whose
+// voltages enclose it, interpolated linearly in log-current; none where no segment does.
+std::optional<double> ReferenceCurrent(const TReference& ref, double volt);
 // `minAmpere`: below it the reading is the scope's resolution, not the object.
 TJudgement Judge(const TReference& ref, double volt, double ampere, double tolerancePercent, double minAmpere);
 
