@@ -24,6 +24,10 @@ double VoltFactor(const QString& unit);
 double AmpereFactor(const QString& unit);
 // "0.000000E+0" with the given decimal mark: 1234.5 -> "1,234500E+3".
 QString ScientificText(double value, QChar decimalMark);
+// Fixed-point with the given decimals and decimal mark, no thousands separator.
+QString DecimalText(double value, int decimals, QChar decimalMark);
+// A current with the unit that reads best, three decimals: "1,250 mA", "12,000 µA".
+QString AmpereText(double ampere, QChar decimalMark);
 
 // The characteristic in volt and ampere (TOPIC carries the test's title).
 QByteArray CrvBytes(const TSeriesSnapshot& s, const QString& title, const QDate& date, QChar decimalMark);

@@ -40,6 +40,20 @@ QString ScientificText(double value, QChar decimalMark)
     return s + u'E' + sign + QString::number(exponent);
 }
 
+QString DecimalText(double value, int decimals, QChar mark)
+{
+    QString t = QString::number(value, 'f', decimals);
+    return t.replace(u'.', mark);
+}
+
+QString AmpereText(double ampere, QChar mark)
+{
+    const double a = std::fabs(ampere);
+    if (a >= 1) return DecimalText(ampere, 3, mark) + QStringLiteral(" A");
+    if (a >= 1e-3) return DecimalText(ampere * 1e3, 3, mark) + QStringLiteral(" mA");
+    return DecimalText(ampere * 1e6, 3, mark) + QString::fromUtf8(" µA");
+}
+
 QByteArray CrvBytes(const TSeriesSnapshot& s, const QString& title, const QDate& date, QChar mark)
 {
     const double fu = VoltFactor(s.EinheitU), fi = AmpereFactor(s.EinheitI);
@@ -64,11 +78,7 @@ QByteArray CrvBytes(const TSeriesSnapshot& s, const QString& title, const QDate&
 
 QByteArray CsvBytes(const TSeriesSnapshot& s, QChar separator, QChar mark)
 {
-    auto number = [mark](double v) {
-        QString t = QString::number(v, 'f', 8);
-        t.replace(u'.', mark);
-        return t;
-    };
+    auto number = [mark](double v) { return DecimalText(v, 8, mark); };
     QStringList lines{QStringLiteral("U (") + s.EinheitU + QStringLiteral(")") + separator + QStringLiteral("I (") +
                       s.EinheitI + u')'};
     for (int k = 0; k < s.Count(); ++k) lines << number(s.U[k]) + separator + number(s.I[k]);
