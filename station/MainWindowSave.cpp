@@ -78,8 +78,7 @@ void TFoOrvex::SpeichernbtnClick()
     // One copy of the store, taken after the last question: every file shows the same points.
     TSaveJob job;
     {
-        const int index = Acquisition().StoredIndex();
-        TKennpunkte::Snapshot s = Acquisition().Kennpunkte.Copy(index + 1);
+        TKennpunkte::Snapshot s = Acquisition().StoredPoints();
         job.points.U = std::move(s.U);
         job.points.I = std::move(s.I);
         job.points.EinheitU = QString::fromStdString(s.EinheitU);
