@@ -123,8 +123,7 @@ void TFoOrvex::DrawRecord(TSample& R)
     kennI_.clear();
     if (o.KennlinieAnzeigen && !ac) {
         // A consistent copy of the store, newest point included.
-        const int index = Acquisition().StoredIndex();
-        TKennpunkte::Snapshot snap = Acquisition().Kennpunkte.Copy(index + 1);
+        TKennpunkte::Snapshot snap = Acquisition().StoredPoints();
         kennU_ = std::move(snap.U);
         kennI_ = std::move(snap.I);
         kennEinheitU_ = std::move(snap.EinheitU);

@@ -1,6 +1,6 @@
 // The save as the operator meets it in the real main window: the name and title
 // questions, the title lines, the running number and its limits, the overwrite
-// question, a cancelled title, a refused name, the choice of the data folder; the
+// question for the set, a cancelled title, a refused name, the choice of the data folder; the
 // screen gets its styling and live curve back afterwards.
 #include "MainWindowFixture.h"
 
@@ -60,21 +60,25 @@ private slots:
         QCOMPARE(w.main->TopBar()->LfdNr->value(), 9999);
         QVERIFY(w.ini().contains("LetzteVersuchsNr=9999\r\n"));
 
-        // The same number again: one question per existing file, Enter answers "Nein".
+        // The same number again: one question for the set listing every file of it,
+        // shown as it stands; Enter answers "Nein" and leaves every file as it was.
         const QByteArray csv = w.file("Probe_9999.csv");
-        Acquisition().KennpunktIndex = 0;
-        for (int k = 0; k < 5; ++k) a.steps.push_back(Answers::enter);
+        Acquisition().KennpunktIndex = 1;
+        a.steps.push_back(Answers::enter);
         a.prompts.clear();
         w.save();
-        QCOMPARE(a.prompts.size(), 5);
-        QVERIFY(a.prompts[0].contains("Probe_9999.xls"));
-        QVERIFY(a.prompts[0].contains(QString::fromUtf8("existiert bereits. Überschreiben ?")));
+        QCOMPARE(a.prompts.size(), 1);
+        for (const char* n : {"Probe_9999.xls", "Probe_9999.crv", "Probe_9999.csv", "Probe_9999.jpg", "Probe_9999xy.jpg"})
+            QVERIFY2(a.prompts[0].contains(n), n);
+        QVERIFY(a.prompts[0].contains(QString::fromUtf8("Alle überschreiben ?")));
         QCOMPARE(w.file("Probe_9999.csv"), csv);
         w.expectScreenRestored();
-        // "Ja" replaces it: one point now.
-        for (int k = 0; k < 5; ++k) a.steps.push_back(Answers::yes);
+        // "Ja" replaces the set: two points now.
+        a.steps.push_back(Answers::yes);
         w.save();
-        QVERIFY(w.file("Probe_9999.crv").contains("COUNT  1\r\n"));
+        QCOMPARE(a.prompts.size(), 2);
+        QVERIFY(w.file("Probe_9999.crv").contains("COUNT  2\r\n"));
+        QVERIFY(w.file("Probe_9999.xls") != QByteArray());
     }
 
     void refusedNamesAndFolders()
