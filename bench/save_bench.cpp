@@ -1,9 +1,11 @@
 // One save of 10,000 characteristic points with all five files (spreadsheet, CRV,
 // CSV, the two 1024 x 768 pictures), through the safe write, against the same bytes
-// put down by plain writes with no flush, check or rename.
+// put down by plain writes with no flush, check or rename; and the same save with the
+// test report as a sixth member (what the report adds is the difference of the two).
 //   build/orvex-bench --benchmark_filter=Save
 #include "ResultFiles.h"
 #include "Records.h"
+#include "Report.h"
 #include "XyChart.h"
 
 #include <QFile>
@@ -60,6 +62,31 @@ void BM_SaveTenThousandPoints(benchmark::State& state)
     }
 }
 
+void BM_SaveReport10k(benchmark::State& state)
+{
+    SaveFixture f;
+    TReportInput in;
+    in.points = f.job.points;
+    in.program = "Orvex";
+    in.stem = f.job.stem;
+    in.savedAt = QDateTime::currentDateTime();
+    in.settings.voltageFullScale = 1;
+    in.settings.currentFullScale = 1;
+    in.settings.voltageLimit = 1;
+    in.settings.currentLimit = 0.8;
+    in.figureAmpere = 1e-4;
+    f.job.further.push_back({ResultFileName(f.job, ".pdf"), [&in](QByteArray& bytes, QString&) {
+                                 bytes = ReportPdfBytes(in);
+                                 return !bytes.isEmpty();
+                             }});
+    TSaveHooks hooks;
+    hooks.renderPicture = [&f](TPicture) { return f.picture(); };
+    for (auto _ : state) {
+        const TSaveOutcome out = WriteResultFiles(f.job, hooks);
+        if (!out.complete) state.SkipWithError(out.error.toUtf8().constData());
+    }
+}
+
 void BM_SavePlainWritesReference(benchmark::State& state)
 {
     SaveFixture f;
@@ -80,4 +107,5 @@ void BM_SavePlainWritesReference(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_SaveTenThousandPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveReport10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePlainWritesReference)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@ TChartMenu::TChartMenu(QWidget* parent) : QMenu(parent)
     // Radio items; as in the original their check marks are not set.
     aktuellesBild1 = Druckauswahl->addAction(QString());
     Kennlinie1 = Druckauswahl->addAction(QString());
+    Bericht1 = Druckauswahl->addAction(QString());
     Sprache1 = addAction(QString());
     addSeparator();
     ReferenzLaden1 = addAction(QString());
@@ -31,6 +32,7 @@ void TChartMenu::retranslate()
     Druckauswahl->setTitle(tr("Druckauswahl"));
     aktuellesBild1->setText(tr("aktuelles Bild"));
     Kennlinie1->setText(tr("Kennlinie"));
+    Bericht1->setText(tr("Bericht"));
     Sprache1->setText(tr("Sprache"));
     ReferenzLaden1->setText(tr("Referenzkennlinie laden …"));
     ReferenzEntfernen1->setText(tr("Referenzkennlinie entfernen"));

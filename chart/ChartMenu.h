@@ -13,6 +13,7 @@ public:
     QAction* Setup1 = nullptr;
     QAction* aktuellesBild1 = nullptr;
     QAction* Kennlinie1 = nullptr;
+    QAction* Bericht1 = nullptr;
     QAction* Sprache1 = nullptr;
     QAction* ReferenzLaden1 = nullptr;
     QAction* ReferenzEntfernen1 = nullptr;

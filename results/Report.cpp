@@ -34,8 +34,6 @@ QFont reportFont(double size, bool bold = false, bool mono = false)
     return f;
 }
 
-QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
-
 // The axis of the chart: a range and the step of its grid.
 struct TAxis {
     double lo = 0, hi = 1, step = 0.1;
@@ -151,10 +149,10 @@ private:
         pair(half, TranslateText(QStringLiteral("Oszilloskop")), in_.scopeName);
         y += step;
         pair(0, TranslateText(QStringLiteral("Station")), in_.station);
-        pair(half, TranslateText(QStringLiteral("Seriennummer")), in_.scopeSerial ? QString::number(in_.scopeSerial) : QString());
+        pair(half, TranslateText(QStringLiteral("Seriennummer")), in_.scopeSerial);
         y += step;
         pair(0, TranslateText(QStringLiteral("Datum")), in_.savedAt.toString(QStringLiteral("dd.MM.yyyy  HH:mm:ss")));
-        pair(half, TranslateText(QStringLiteral("Kalibrierdatum")), dateText(in_.scopeCalibration));
+        pair(half, TranslateText(QStringLiteral("Kalibrierdatum")), in_.scopeCalibration);
         y += step;
         pair(0, TranslateText(QStringLiteral("Testname")), in_.testName + QStringLiteral(", ") + number);
         for (int k = 0; k < in_.titleLines.size(); ++k) {

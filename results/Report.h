@@ -51,8 +51,8 @@ struct TReportInput {
     QString stem;                        // the files' name stem
     QStringList titleLines;
     QString scopeName;
-    quint32 scopeSerial = 0;
-    QDate scopeCalibration;              // invalid: not known
+    QString scopeSerial;
+    QString scopeCalibration;            // as the header shows it (empty: not known)
     TReportSettings settings;
     double figureAmpere = 1e-3;          // I_K
     double minAmpere = 0;                // below it a current is the scope's resolution

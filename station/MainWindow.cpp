@@ -123,6 +123,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     });
     connect(Chartmenu->aktuellesBild1, &QAction::triggered, this, [this] { PrintChoice = 1; });
     connect(Chartmenu->Kennlinie1, &QAction::triggered, this, [this] { PrintChoice = 2; });
+    connect(Chartmenu->Bericht1, &QAction::triggered, this, [this] { PrintChoice = 3; });
     connect(Chartmenu->Sprache1, &QAction::triggered, this, &TFoOrvex::Sprache1Click);
     connect(Chartmenu->Grafikeinstellen1, &QAction::triggered, this, &TFoOrvex::Grafikeinstellen1Click);
     connect(Chartmenu->Setup1, &QAction::triggered, this, &TFoOrvex::Setup1Click);

@@ -30,6 +30,7 @@ class TDisplayLoop;
 struct TSample;
 struct TSeriesSnapshot;
 struct TFileSetMember;
+struct TReportInput;
 struct TReference;
 enum class TPicture;
 class THS3Thread;
@@ -67,7 +68,7 @@ public:
     // The chart menu's "Sprache": the language window, then the series titles.
     void Sprache1Click();
     TChartMenu* ChartMenu() const { return Chartmenu; }
-    int PrintChoice = 0;  // 0 none, 1 the current picture, 2 the characteristic
+    int PrintChoice = 0;  // 0 none, 1 the current picture, 2 the characteristic, 3 the report
     // Settings replaced because they could not be used: one held message naming them.
     void ShowSettingProblems();
     // Gives the keys back to the main window: active, focus on the top bar.
@@ -87,6 +88,12 @@ public:
     void PrintBtnClick();
     void PrintAktuellesBild();
     void PrintKennlinie();
+    // The test report of the stored points: the same pages a save writes as its PDF.
+    void PrintBericht();
+    // One consistent copy of the stored points with their units.
+    TSeriesSnapshot StoredSnapshot() const;
+    // The report of these points with the station, the settings in force and the reference.
+    TReportInput ReportInput(TSeriesSnapshot points, const QString& stem) const;
     // The chart layout file in the configuration folder; errors are not reported.
     void LoadChartLayout();
     void SaveChartLayout();
@@ -134,6 +141,7 @@ private:
     QImage SavePicture(TPicture which, const TSeriesSnapshot& points);
     void drawXyt(const TSample& R);
     void printChart(bool kennlinieOnly);
+    bool askPrintTitle();
     void makeClipboardViewer();
     QAction* Zwischenablegezeigen1 = nullptr;
     QAction* Zwischenablagelschen1 = nullptr;
@@ -145,6 +153,7 @@ private:
     // The reference's side file of a save, a member of its file set (a removal of an
     // earlier one when no reference is loaded); and the log line once the set is written.
     TFileSetMember referenceSideFile(const TSeriesSnapshot& points, const QString& stem) const;
+    TFileSetMember reportMember(const TSeriesSnapshot& points, const QString& stem) const;
     void logReferenceComparison(const TSeriesSnapshot& points) const;
     std::unique_ptr<TReference> reference_;
     double refTolerance_ = 10, refMinPercent_ = 5;

@@ -10,9 +10,11 @@
 #include "MeasurementState.h"
 #include "MessageWindow.h"
 #include "Records.h"
+#include "Report.h"
 #include "SafeFile.h"
 #include "SetupDialog.h"
 #include "Startup.h"
+#include "TextFunctions.h"
 #include "TopBar.h"
 #include "Translate.h"
 #include "XyChart.h"
@@ -22,14 +24,17 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace orvex {
@@ -37,9 +42,9 @@ namespace {
 
 QString layoutFile() { return Configpath() + QStringLiteral("/xychart.cfg"); }
 
-// One landscape page with the chart. `ORVEX_PRINT_PDF` names a PDF file that takes the
-// page instead of the default printer (stations without a printer, tests).
-bool printChartPage(const TXyChart& chart, QString& error)
+// Pages to the default printer, or to the PDF file `ORVEX_PRINT_PDF` names (stations
+// without a printer, tests). `paint` draws them; false when the printer refuses.
+bool printPages(const std::function<bool(QPrinter&)>& paint, QString& error)
 {
     const QString pdf = qEnvironmentVariable("ORVEX_PRINT_PDF");
     std::unique_ptr<QPrinter> printer;
@@ -56,15 +61,7 @@ bool printChartPage(const TXyChart& chart, QString& error)
         }
         printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
-    printer->setPageOrientation(QPageLayout::Landscape);
-    QPainter p;
-    if (!p.begin(printer.get())) {
-        error = TranslateText(QStringLiteral("Drucker kann nicht drucken: ")) + printer->printerName();
-        return false;
-    }
-    const QRectF page(QPointF(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
-    chart.RenderPainter(p, page, printer->resolution() / 96.0);
-    if (!p.end()) {
+    if (!paint(*printer)) {
         error = TranslateText(QStringLiteral("Drucker kann nicht drucken: ")) + printer->printerName();
         return false;
     }
@@ -84,12 +81,28 @@ bool printChartPage(const TXyChart& chart, QString& error)
     return true;
 }
 
+// One landscape page with the chart.
+bool printChartPage(const TXyChart& chart, QString& error)
+{
+    return printPages(
+        [&chart](QPrinter& printer) {
+            printer.setPageOrientation(QPageLayout::Landscape);
+            QPainter p;
+            if (!p.begin(&printer)) return false;
+            const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+            chart.RenderPainter(p, page, printer.resolution() / 96.0);
+            return p.end();
+        },
+        error);
+}
+
 }  // namespace
 
 void TFoOrvex::PrintBtnClick()
 {
     if (PrintChoice == 1) PrintAktuellesBild();
     else if (PrintChoice == 2) PrintKennlinie();
+    else if (PrintChoice == 3) PrintBericht();
     TakeKeys();
 }
 
@@ -100,20 +113,11 @@ void TFoOrvex::printChart(bool kennlinieOnly)
 {
     if (ProgramEndRequested || saving_) return;
     display_->SetAnzeigeLaeuft(false);
-    xyChart->TitleLines.clear();
-    bool answered = true;
-    if (Options().Titeleingeben) {
-        QString title = TestTitle;
-        answered = EingabeText(TranslateText(QStringLiteral("Titel für diesen Test")), title);
-        if (answered) TestTitle = title;
-        xyChart->TitleLines << TestTitle;
-        xyChart->ShowTitle = answered;
-    }
-    top_->setFocus();
-    if (!answered || ProgramEndRequested) {
+    if (!askPrintTitle()) {
         display_->SetAnzeigeLaeuft(true);
         return;
     }
+    xyChart->ShowTitle = Options().Titeleingeben;
     // The screen gets its styling and curves back whatever the printer does.
     const auto restore = qScopeGuard([this] { StyleChart(); });
     if (kennlinieOnly) {
@@ -123,6 +127,33 @@ void TFoOrvex::printChart(bool kennlinieOnly)
     xyChart->ApplyPictureStyle();
     QString error;
     if (!printChartPage(*xyChart, error)) orvex::ShowError(error, 0, true);
+}
+
+// The title question of a print, when titles are asked for: the answer is the only
+// title line. False when it was cancelled.
+bool TFoOrvex::askPrintTitle()
+{
+    xyChart->TitleLines.clear();
+    bool answered = true;
+    if (Options().Titeleingeben) {
+        QString title = TestTitle;
+        answered = EingabeText(TranslateText(QStringLiteral("Titel für diesen Test")), title);
+        if (answered) TestTitle = title;
+        xyChart->TitleLines << TestTitle;
+    }
+    top_->setFocus();
+    return answered && !ProgramEndRequested;
+}
+
+// The report of the points stored now, named as the next save would name its files.
+void TFoOrvex::PrintBericht()
+{
+    if (ProgramEndRequested || saving_ || !askPrintTitle()) return;
+    const QString stem = top_->Testheader->text().trimmed() + u'_' + ZeroPad(top_->LfdNr->value(), 4);
+    const TReportInput in = ReportInput(StoredSnapshot(), stem);
+    QString error;
+    if (!printPages([&in](QPrinter& printer) { return PaintReport(in, printer); }, error))
+        orvex::ShowError(error, 0, true);
 }
 
 // ---- chart layout ----

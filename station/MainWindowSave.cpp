@@ -77,16 +77,7 @@ void TFoOrvex::SpeichernbtnClick()
 
     // One copy of the store, taken after the last question: every file shows the same points.
     TSaveJob job;
-    {
-        TKennpunkte::Snapshot s = Acquisition().StoredPoints();
-        job.points.U = std::move(s.U);
-        job.points.I = std::move(s.I);
-        job.points.EinheitU = QString::fromStdString(s.EinheitU);
-        job.points.EinheitI = QString::fromStdString(s.EinheitI);
-        // Nothing stored yet in this run: the units of the ranges in force.
-        if (job.points.EinheitU.isEmpty()) job.points.EinheitU = QString::fromStdString(Measurement().SpannungsEinheit.get());
-        if (job.points.EinheitI.isEmpty()) job.points.EinheitI = QString::fromStdString(Measurement().StromEinheit.get());
-    }
+    job.points = StoredSnapshot();
     job.folder = Startup().Datapath;
     job.stem = TestFileName;
     job.title = TestTitle;
@@ -101,6 +92,7 @@ void TFoOrvex::SpeichernbtnClick()
     job.lastPicture = o.SpeichernletztesBild;
     job.askOverwrite = options_.FragenBeimUeberschreiben;
     job.further.push_back(referenceSideFile(job.points, TestFileName));
+    if (o.PDFBericht) job.further.push_back(reportMember(job.points, TestFileName));
 
     std::unique_ptr<QProgressDialog> progress;
     TSaveHooks hooks;

@@ -104,6 +104,7 @@ TMeasurementOptions LoadMeasurementSettings()
     o.SpeichernalsCRV = readBool("SpeichernalsCRV", true);
     o.SpeichernalsCSV = readBool("SpeichernalsCSV", true);
     o.KennlinieAnzeigen = readBool("KennlinieAnzeigen", true);
+    o.PDFBericht = readBool("PDFBericht", true);
     o.FarbeScopepanel = readColor("FarbeScopepanel", 0);
     o.Farbescope = readColor("Farbescope", 8421504);
     o.FarbeGrid = readColor("FarbeGrid", 32768);

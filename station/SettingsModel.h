@@ -37,6 +37,7 @@ struct TMeasurementOptions {
     QColor FarbeSkalaX, FarbeSkalay;
     bool SpeichernletztesBild = true, SpeichernalsXLS = true, SpeichernalsCRV = true, SpeichernalsCSV = true;
     bool KennlinieAnzeigen = true;
+    bool PDFBericht = true;  // the test report beside the result files
     QColor FarbeScopepanel, Farbescope, FarbeGrid, FarbeKennlinie;
     int ProgPriority = 6, ScanPriority = 6, ProgAffinityf = 3, ScanAffinity = 3, Delayafterscan = 100;
     bool StoponClick = true;

@@ -1,11 +1,39 @@
 // The save as the operator meets it in the real main window: the name and title
 // questions, the title lines, the running number and its limits, the overwrite
 // question for the set, a cancelled title, a refused name, the choice of the data folder; the
-// screen gets its styling and live curve back afterwards.
+// screen gets its styling and live curve back afterwards; the test report with the set,
+// to the printer, switched off, and a disk that fills while the report is written.
 #include "MainWindowFixture.h"
+
+#include "ChartMenu.h"
+#include "SmallDisk.h"
+
+#include <QProcess>
+#include <QStorageInfo>
 
 using namespace orvex;
 using namespace orvex::testing;
+
+namespace {
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The rows of the points' table: "number U I".
+QStringList pointRows(const QString& text)
+{
+    QStringList rows;
+    const QRegularExpression row(R"(^\s*(\d+)\s+(-?\d+,\d{8})\s+(-?\d+,\d{8})\s*$)", QRegularExpression::MultilineOption);
+    for (auto it = row.globalMatch(text); it.hasNext();) rows << it.next().captured(0).simplified();
+    return rows;
+}
+
+}  // namespace
 
 class SaveGuiTest : public QObject {
     Q_OBJECT
@@ -21,8 +49,8 @@ private slots:
         a.steps = {Answers::type("Probe"), Answers::type("Erster Versuch")};
         w.save();
         QCOMPARE(a.prompts, QStringList({QString::fromUtf8("Dateiname für diesen Test"), QString::fromUtf8("Titel für diesen Test")}));
-        QCOMPARE(filesIn(w.data), QStringList({"Probe_0001.crv", "Probe_0001.csv", "Probe_0001.jpg", "Probe_0001.xls",
-                                                "Probe_0001xy.jpg"}));
+        QCOMPARE(filesIn(w.data), QStringList({"Probe_0001.crv", "Probe_0001.csv", "Probe_0001.jpg", "Probe_0001.pdf",
+                                                "Probe_0001.xls", "Probe_0001xy.jpg"}));
         QCOMPARE(w.main->Chart()->TitleLines, QStringList({"Test  : Erster Versuch", "Datei : Probe_0001"}));
         QVERIFY(w.file("Probe_0001.crv").contains("TOPIC  Erster Versuch\r\n"));
         QVERIFY(w.file("Probe_0001.crv").contains("COUNT  3\r\n"));
@@ -37,7 +65,7 @@ private slots:
         const QString before = w.ini();
         a.steps = {Answers::escape};
         w.save();
-        QCOMPARE(filesIn(w.data).size(), 5);
+        QCOMPARE(filesIn(w.data).size(), 6);
         QCOMPARE(w.main->TopBar()->LfdNr->value(), 2);
         QCOMPARE(w.ini(), before);
         QCOMPARE(w.main->Chart()->TitleLines, QStringList({"Test  : Erster Versuch", "Datei : Probe_0002"}));
@@ -68,7 +96,8 @@ private slots:
         a.prompts.clear();
         w.save();
         QCOMPARE(a.prompts.size(), 1);
-        for (const char* n : {"Probe_9999.xls", "Probe_9999.crv", "Probe_9999.csv", "Probe_9999.jpg", "Probe_9999xy.jpg"})
+        for (const char* n : {"Probe_9999.xls", "Probe_9999.crv", "Probe_9999.csv", "Probe_9999.jpg", "Probe_9999xy.jpg",
+                              "Probe_9999.pdf"})
             QVERIFY2(a.prompts[0].contains(n), n);
         QVERIFY(a.prompts[0].contains(QString::fromUtf8("Alle überschreiben ?")));
         QCOMPARE(w.file("Probe_9999.csv"), csv);
@@ -79,6 +108,84 @@ private slots:
         QCOMPARE(a.prompts.size(), 2);
         QVERIFY(w.file("Probe_9999.crv").contains("COUNT  2\r\n"));
         QVERIFY(w.file("Probe_9999.xls") != QByteArray());
+    }
+
+    void reportWithTheSetAndToThePrinter()
+    {
+        Window w("LetzterVersuchsPfad=\r\nLetzteVersuchsNr=1\r\nTiteleingeben=nein\r\n");
+        Answers a;
+        w.main->TopBar()->Testheader->setText("Probe");
+        w.save();
+        const QString saved = pdfText(w.data + "/Probe_0001.pdf");
+        QVERIFY2(saved.contains(QString::fromUtf8("Prüfbericht")), "pdftotext (poppler-utils) is needed");
+        QVERIFY(saved.contains("Probe, Nr. 1"));
+        QVERIFY(saved.contains("Test : Probe_0001"));
+        QCOMPARE(pointRows(saved), QStringList({"1 0,50000000 100,00000000", "2 1,00000000 200,00000000",
+                                                "3 1,50000000 300,00000000"}));
+
+        // "Bericht" in the print choice: the same pages to the printer, portrait.
+        QTemporaryDir out;
+        const QString printed = out.filePath("bericht.pdf");
+        qputenv("ORVEX_PRINT_PDF", printed.toLocal8Bit());
+        w.main->ChartMenu()->Bericht1->trigger();
+        QTest::keyClick(w.main.get(), Qt::Key_F4);
+        qunsetenv("ORVEX_PRINT_PDF");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(printed), 5000);
+        const QString text = pdfText(printed);
+        QCOMPARE(pointRows(text), pointRows(saved));
+        QVERIFY(text.contains("Probe_0002"));  // named as the next save would name it
+        QVERIFY(text.contains("Seite 2 von 2"));
+        QProcess info;
+        info.start("pdfinfo", {printed});
+        info.waitForFinished(10000);
+        QVERIFY(QString(info.readAllStandardOutput()).contains("(A4)"));
+
+        // Switched off in the setup: no report with the next save.
+        Options().PDFBericht = false;
+        w.save();
+        QVERIFY(QFile::exists(w.data + "/Probe_0002.csv"));
+        QVERIFY(!QFile::exists(w.data + "/Probe_0002.pdf"));
+        Options().PDFBericht = true;
+    }
+
+    // The disk fills while the report is written: the files of the set stay as they
+    // were, no report and no half file is left, and the message names the report.
+    void diskFullAtTheReport()
+    {
+        Window w("LetzterVersuchsPfad=\r\nLetzteVersuchsNr=1\r\nTiteleingeben=nein\r\nDateiAutomatik=nein\r\n");
+        QDir().mkpath(w.data);
+        const SmallDisk disk(w.data, "1m");
+        if (!disk.mounted) QSKIP("a small disk needs root");
+        Answers a;
+        w.main->TopBar()->Testheader->setText("Probe");
+        Options().PDFBericht = false;
+        w.save();
+        Options().PDFBericht = true;
+        QCOMPARE(filesIn(w.data).size(), 5);
+        QMap<QString, QByteArray> before;
+        qint64 room = 8192;
+        for (const QString& n : filesIn(w.data)) {
+            before[n] = w.file(n);
+            room += (before[n].size() + 4095) / 4096 * 4096;
+        }
+        // Room for the five new files, not for the report as well.
+        {
+            QFile filler(w.data + "/.filler");
+            filler.open(QIODevice::WriteOnly);
+            const QByteArray block(4096, 'x');
+            while (QStorageInfo(w.data).bytesAvailable() > room && filler.write(block) == block.size()) filler.flush();
+        }
+        QVERIFY(QStorageInfo(w.data).bytesAvailable() < room + 16384);
+        a.steps = {Answers::yes};
+        w.save();
+        QTRY_VERIFY_WITH_TIMEOUT(w.messages.Text().contains("Probe_0001.pdf"), 2000);
+        QFile::remove(w.data + "/.filler");
+        QMap<QString, QByteArray> after;
+        for (const QString& n : QDir(w.data).entryList(QDir::Files | QDir::Hidden)) after[n] = w.file(n);
+        QCOMPARE(after.keys(), before.keys());
+        QVERIFY(after == before);
+        QVERIFY(w.ini().contains("LetzteVersuchsNr=1\r\n"));
+        w.expectScreenRestored();
     }
 
     void refusedNamesAndFolders()

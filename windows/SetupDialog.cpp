@@ -159,8 +159,9 @@ TFoOrvexSetup::TFoOrvexSetup(QWidget* parent)
     SpeichernalsCRV = check("SpeichernalsCRV", "Speichern als CRV");
     SpeichernalsCRV->setChecked(true);
     SpeichernalsCRV->setEnabled(false);
+    checkPDFBericht = check("checkPDFBericht", "PDF-Bericht");
     for (QCheckBox* c : {CheckTiteleingeben, checkdateiautomatik, CheckSpeichernalsjpg, checkSpeichernletztesBild,
-                         checkspeichernalsxls, SpeichernalsCRV})
+                         checkspeichernalsxls, SpeichernalsCRV, checkPDFBericht})
         a->addWidget(c);
     a->addStretch();
     row->addWidget(datenablage_);
@@ -252,6 +253,7 @@ void TFoOrvexSetup::FormShow()
     CheckSpeichernalsjpg->setChecked(o.SpeichernalsJpg);
     checkSpeichernletztesBild->setChecked(o.SpeichernletztesBild);
     checkspeichernalsxls->setChecked(o.SpeichernalsXLS);
+    checkPDFBericht->setChecked(o.PDFBericht);
     checkhelligkeit->setChecked(o.Helligkeitverwenden);
     CheckAllepunkte->setChecked(hooks_.allePunkte ? hooks_.allePunkte() : true);
     Edithelligkeit->setValue(std::clamp(256 - o.HelligkeitMaximal, 0, 255));
@@ -331,6 +333,7 @@ bool TFoOrvexSetup::SaveSettings(QString* error)
     o.SpeichernalsJpg = CheckSpeichernalsjpg->isChecked();
     o.SpeichernletztesBild = checkSpeichernletztesBild->isChecked();
     o.SpeichernalsXLS = checkspeichernalsxls->isChecked();
+    o.PDFBericht = checkPDFBericht->isChecked();
     o.Helligkeitverwenden = checkhelligkeit->isChecked();
     const bool allePunkte = CheckAllepunkte->isChecked();
     if (hooks_.setAllePunkte) hooks_.setAllePunkte(allePunkte);
@@ -362,6 +365,7 @@ bool TFoOrvexSetup::SaveSettings(QString* error)
         IniWriteBool(P, QStringLiteral("SpeichernAlsJPG"), o.SpeichernalsJpg);
         IniWriteBool(P, QStringLiteral("SpeichernAlsXLS"), o.SpeichernalsXLS);
         IniWriteBool(P, QStringLiteral("SpeichernletztesBild"), o.SpeichernletztesBild);
+        IniWriteBool(P, QStringLiteral("PDFBericht"), o.PDFBericht);
         IniWriteBool(P, QStringLiteral("Kennlinieanzeigen"), o.KennlinieAnzeigen);
         IniWriteInteger(P, QStringLiteral("HelligkeitMaximal"), o.HelligkeitMaximal);
         IniWriteBool(P, QStringLiteral("Helligkeitverwenden"), o.Helligkeitverwenden);

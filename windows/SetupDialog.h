@@ -75,6 +75,7 @@ public:
     QCheckBox* checkSpeichernletztesBild = nullptr;
     QCheckBox* checkspeichernalsxls = nullptr;
     QCheckBox* SpeichernalsCRV = nullptr;
+    QCheckBox* checkPDFBericht = nullptr;
     QComboBox* EditSamplefreqDC = nullptr;
     QComboBox* EditSamplefreqAC = nullptr;
     QSpinBox* EdittimeDC = nullptr;
