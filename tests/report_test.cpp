@@ -4,15 +4,12 @@
 #include "Report.h"
 
 #include "Ansi.h"
+#include "PdfCheck.h"
 #include "Translate.h"
 
 #include <QDirIterator>
 #include <QFile>
-#include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,23 +55,10 @@ struct Pdf {
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
     }
-    QString run(const QString& tool, QStringList args) const
-    {
-        QProcess p;
-        p.start(tool, args);
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-    QString text() const { return run("pdftotext", {"-layout", file, "-"}); }
-    int pages() const { return int(text().count(u'\f')); }
-    QImage firstPage() const
-    {
-        run("pdftoppm", {"-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile", file, dir.filePath("p1")});
-        return QImage(dir.filePath("p1.png"));
-    }
+    QString text() const { return pdfcheck::text(file); }
 };
 
-bool havePoppler() { return QProcess::execute("pdftotext", {"-v"}) == 0; }
+bool havePoppler() { return pdfcheck::available(); }
 
 double number(QString t) { return t.replace(u',', u'.').toDouble(); }
 
@@ -105,44 +89,16 @@ TEST(Report, HeaderSettingsFiguresAndEveryPoint)
     EXPECT_NEAR(number(alpha.captured(1)), 30, 1.5);
 
     // Every point as a row "number U I" in the CSV's format, in order.
-    const QRegularExpression row(R"(^\s*(\d+)\s+(-?\d+,\d{8})\s+(-?\d+,\d{8})\s*$)", QRegularExpression::MultilineOption);
-    int rows = 0;
-    for (auto it = row.globalMatch(text); it.hasNext();) {
-        const auto r = it.next();
-        const int k = r.captured(1).toInt() - 1;
-        ASSERT_EQ(k, rows);
-        EXPECT_EQ(r.captured(2), DecimalText(in.points.U[k], 8, u','));
-        EXPECT_EQ(r.captured(3), DecimalText(in.points.I[k], 8, u','));
-        ++rows;
-    }
-    EXPECT_EQ(rows, in.points.Count());
+    QStringList expected;
+    for (int k = 0; k < in.points.Count(); ++k)
+        expected << QString::number(k + 1) + ' ' + DecimalText(in.points.U[k], 8, u',') + ' ' +
+                        DecimalText(in.points.I[k], 8, u',');
+    EXPECT_EQ(pdfcheck::pointRows(text), expected);
     EXPECT_TRUE(text.contains("Seite 4 von 4")) << text.right(500).toStdString();
 
     // No raster image: the chart is vectors; its blue points lie inside its frame.
-    const QStringList images = pdf.run("pdfimages", {"-list", pdf.file}).split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(images.size(), 2) << images.join('\n').toStdString();  // the list's two header lines
-    const QImage page = pdf.firstPage();
-    ASSERT_FALSE(page.isNull());
-    QRect blue;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            if (c.blue() > 180 && c.red() < 90 && c.green() < 90) blue |= QRect(x, y, 1, 1);
-        }
-    ASSERT_GT(blue.width() * blue.height(), 400);
-    auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 110; };
-    auto frameLeftOf = [&](int x, int y) {
-        for (; x > 0; --x)
-            if (dark(x, y)) return true;
-        return false;
-    };
-    auto frameBelow = [&](int x, int y) {
-        for (; y < page.height(); ++y)
-            if (dark(x, y) && dark(x + 3, y) && dark(x - 3, y)) return true;
-        return false;
-    };
-    EXPECT_TRUE(frameLeftOf(blue.left() - 1, blue.center().y()));
-    EXPECT_TRUE(frameBelow(blue.center().x(), blue.bottom() + 1));
+    EXPECT_EQ(pdfcheck::rasterImages(pdf.file), 0);
+    EXPECT_TRUE(pdfcheck::bluePointsInsideFrame(pdfcheck::firstPage(pdf.file)));
 }
 
 TEST(Report, PagesFollowTheRowsPerPage)
@@ -201,11 +157,7 @@ TEST(Report, VerdictBoxAndBand)
             EXPECT_TRUE(text.contains(QString::fromUtf8("Toleranz: ±10,0 %"))) << c.what;
         }
         // The band: its light grey area in the chart only with a reference.
-        const QImage page = pdf.firstPage();
-        int band = 0;
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x)
-                if (page.pixel(x, y) == qRgb(222, 222, 222)) ++band;
+        const int band = pdfcheck::bandPixels(pdfcheck::firstPage(pdf.file));
         EXPECT_EQ(band > 200, c.withReference) << c.what << " " << band;
     }
 }

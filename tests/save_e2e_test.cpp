@@ -4,6 +4,7 @@
 #include "StationSession.h"
 
 #include "ImageCheck.h"
+#include "PdfCheck.h"
 
 #include <QImage>
 
@@ -20,11 +21,11 @@ struct SaveRun : StationSession {
     }
     // The varistor ramp ready to start: 1 mA range with its limit at 80 %, 1 kV range,
     // element "1 +", from 300 V in steps of 5 V, one per pulse; saves by the panel's key.
-    void startVaristorRamp()
+    void startVaristorRamp(const QByteArray& moreIni = {})
     {
         startProgram("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
                      "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
-                     "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n",
+                     "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n" + moreIni,
                      ORVEX_VIRTUAL_SCOPE);
         waitFor("A;", 5000);
         QThread::msleep(300);
@@ -48,14 +49,15 @@ double number(QString text) { return text.replace(',', '.').toDouble(); }
 
 TEST_F(SaveRun, VaristorUpToItsTripThenThePanelSaves)
 {
-    startVaristorRamp();
+    startVaristorRamp("[ARCHIV]\r\nKennwertStromMikroA=500\r\n");
     const QStringList set = waitFor("BR1;", 3000);
     ASSERT_TRUE(set.contains("IR6;") && set.contains("VR2;") && set.contains("BR1;")) << set.join(' ').toStdString();
     station.say("panel S");
     ASSERT_TRUE(waitFor("X;", 20000).contains("X;")) << station.transcriptText().toStdString();
     QThread::msleep(500);
     station.say("panel F");
-    const QStringList names = {"Probe_0001.xls", "Probe_0001.crv", "Probe_0001.csv", "Probe_0001.jpg", "Probe_0001xy.jpg"};
+    const QStringList names = {"Probe_0001.xls", "Probe_0001.crv", "Probe_0001.csv", "Probe_0001.jpg", "Probe_0001xy.jpg",
+                               "Probe_0001.pdf"};
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 10000 && !(QFile::exists(data + "/" + names.last()) && ini().contains("LetzteVersuchsNr=2")))
@@ -116,6 +118,25 @@ TEST_F(SaveRun, VaristorUpToItsTripThenThePanelSaves)
     EXPECT_EQ(pixelsOf(kennlinie, 1, 1, 0), 0);
     EXPECT_GT(pixelsOf(last, 0, 1, 0), 100);  // the last picture keeps the live curve
 
+    // The report: the test, its settings, U at the figure current of 500 µA as the
+    // varistor's law has it, every point of the files as a row, the chart as vectors.
+    ASSERT_TRUE(pdfcheck::available()) << "poppler-utils missing";
+    const QString pdf = data + "/" + names[5];
+    const QString report = pdfcheck::text(pdf);
+    const QString packed = QString(report).remove(' ');
+    for (const char* expected : {"Prüfbericht", "Probe, Nr. 1", "Test : Probe_0001", "Strombereich 1 mA",
+                                 "Spannungsbereich 1 kV", "Stromlimit 80 %"})
+        EXPECT_TRUE(packed.contains(QString::fromUtf8(expected).remove(' '))) << expected << "\n" << report.toStdString();
+    const auto uk = QRegularExpression(QString::fromUtf8(R"(U bei 500,000 µA\s+(\d+,\d) V)")).match(report);
+    ASSERT_TRUE(uk.hasMatch()) << report.toStdString();
+    EXPECT_NEAR(number(uk.captured(1)), 459.3, 459.3 * 0.01);
+    EXPECT_TRUE(QRegularExpression(QString::fromUtf8(R"(α\s+\d+,\d)")).match(report).hasMatch());
+    QStringList rows;
+    for (int k = 0; k < count; ++k) rows << QString::number(k + 1) + ' ' + csv[k + 1].split(';').join(' ');
+    EXPECT_EQ(pdfcheck::pointRows(report), rows);
+    EXPECT_EQ(pdfcheck::rasterImages(pdf), 0);
+    EXPECT_TRUE(pdfcheck::bluePointsInsideFrame(pdfcheck::firstPage(pdf)));
+
     ASSERT_TRUE(program.terminate());
     EXPECT_TRUE(log().contains("Gespeichert: " + data + "/Probe_0001.crv"));
 }
@@ -166,7 +187,17 @@ TEST_F(SaveRun, ReferenceComparisonAtTheSave)
     EXPECT_TRUE(side.startsWith("Referenz: " + data + "/Probe_0001.crv\r\nToleranz: 10,00 %\r\nErgebnis: i.O.\r\n"))
         << side.toStdString();
     EXPECT_TRUE(orvex::FromAnsi(file("Probe_0003_ref.txt")).contains("Ergebnis: n.i.O.\r\n"));
-    for (const char* ending : {".xls", ".crv", ".csv", ".jpg", "xy.jpg"})
+    for (const char* ending : {".xls", ".crv", ".csv", ".jpg", "xy.jpg", ".pdf"})
         EXPECT_TRUE(QFile::exists(data + "/Probe_0003" + ending)) << ending;
+    // The reports: the verdict box with the largest deviation, the band drawn.
+    for (const auto& [stem, verdict] : {std::pair{"Probe_0002", "i.O."}, std::pair{"Probe_0003", "n.i.O."}}) {
+        const QString pdf = data + "/" + stem + ".pdf";
+        const QString report = pdfcheck::text(pdf);
+        EXPECT_TRUE(QRegularExpression(QString("Urteil\\s+") + QRegularExpression::escape(verdict) + "\\s").match(report).hasMatch())
+            << stem << "\n" << report.toStdString();
+        EXPECT_TRUE(report.contains(QString::fromUtf8("Größte Abweichung: "))) << stem;
+        EXPECT_TRUE(report.contains("Referenz: Probe_0001.crv")) << stem;
+        EXPECT_GT(pdfcheck::bandPixels(pdfcheck::firstPage(pdf)), 200) << stem;
+    }
     EXPECT_FALSE(QFile::exists(data + "/Probe_0001_ref.txt"));  // no reference at the first save
 }

@@ -6,34 +6,14 @@
 #include "MainWindowFixture.h"
 
 #include "ChartMenu.h"
+#include "PdfCheck.h"
 #include "SmallDisk.h"
 
-#include <QProcess>
 #include <QStorageInfo>
 
 using namespace orvex;
 using namespace orvex::testing;
-
-namespace {
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The rows of the points' table: "number U I".
-QStringList pointRows(const QString& text)
-{
-    QStringList rows;
-    const QRegularExpression row(R"(^\s*(\d+)\s+(-?\d+,\d{8})\s+(-?\d+,\d{8})\s*$)", QRegularExpression::MultilineOption);
-    for (auto it = row.globalMatch(text); it.hasNext();) rows << it.next().captured(0).simplified();
-    return rows;
-}
-
-}  // namespace
+using pdfcheck::pointRows;
 
 class SaveGuiTest : public QObject {
     Q_OBJECT
@@ -116,7 +96,7 @@ private slots:
         Answers a;
         w.main->TopBar()->Testheader->setText("Probe");
         w.save();
-        const QString saved = pdfText(w.data + "/Probe_0001.pdf");
+        const QString saved = pdfcheck::text(w.data + "/Probe_0001.pdf");
         QVERIFY2(saved.contains(QString::fromUtf8("Prüfbericht")), "pdftotext (poppler-utils) is needed");
         QVERIFY(saved.contains("Probe, Nr. 1"));
         QVERIFY(saved.contains("Test : Probe_0001"));
@@ -131,14 +111,11 @@ private slots:
         QTest::keyClick(w.main.get(), Qt::Key_F4);
         qunsetenv("ORVEX_PRINT_PDF");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(printed), 5000);
-        const QString text = pdfText(printed);
+        const QString text = pdfcheck::text(printed);
         QCOMPARE(pointRows(text), pointRows(saved));
         QVERIFY(text.contains("Probe_0002"));  // named as the next save would name it
         QVERIFY(text.contains("Seite 2 von 2"));
-        QProcess info;
-        info.start("pdfinfo", {printed});
-        info.waitForFinished(10000);
-        QVERIFY(QString(info.readAllStandardOutput()).contains("(A4)"));
+        QVERIFY(pdfcheck::run("pdfinfo", {printed}).contains("(A4)"));
 
         // Switched off in the setup: no report with the next save.
         Options().PDFBericht = false;
