@@ -12,9 +12,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QGlyphRun>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace orvex {
 namespace {
@@ -31,6 +34,7 @@ QFont reportFont(double size, bool bold = false, bool mono = false)
     f.setPixelSize(int(std::lround(size)));
     f.setBold(bold);
     f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);  // outlines for a PDF, not pixels
     return f;
 }
 
@@ -103,12 +107,43 @@ public:
         p_.setPen(QPen(Qt::black, 0.5));
         p_.drawLine(QPointF(0, y + 3), QPointF(area_.width(), y + 3));
         p_.setFont(mono);
+        // The rows as one run of glyphs: a fixed-width font needs no shaping, and one
+        // call per page keeps the PDF engine's work per glyph small (a third of the
+        // time of a text call per row at 10,000 points). A row with any other sign
+        // than digits, "-" and the decimal mark is drawn as text.
+        const QRawFont raw = QRawFont::fromFont(mono);
+        const QString alphabet = QStringLiteral("0123456789-") + mark_;
+        const QList<quint32> glyphOf = raw.glyphIndexesForString(alphabet);
+        const double advance = raw.advancesForGlyphIndexes(glyphOf.mid(0, 1)).value(0).x();
+        QList<quint32> glyphs;
+        QList<QPointF> at;
+        glyphs.reserve(n * 40);
+        at.reserve(n * 40);
         for (int k = 0; k < n; ++k) {
             y += rowHeight_;
             const int i = first + k;
-            p_.drawText(QPointF(0, y), row(QString::number(i + 1), DecimalText(in_.points.U[i], in_.decimals, mark_),
-                                           DecimalText(in_.points.I[i], in_.decimals, mark_)));
+            const QString r = row(QString::number(i + 1), DecimalText(in_.points.U[i], in_.decimals, mark_),
+                                  DecimalText(in_.points.I[i], in_.decimals, mark_));
+            const qsizetype start = glyphs.size();
+            bool plain = true;
+            for (qsizetype c = 0; c < r.size() && plain; ++c) {
+                const char16_t ch = r[c].unicode();
+                const qsizetype g = ch >= u'0' && ch <= u'9' ? ch - u'0' : ch == u'-' ? 10 : r[c] == mark_ ? 11 : -1;
+                if (g >= 0) {
+                    glyphs << glyphOf[g];
+                    at << QPointF(double(c) * advance, y);
+                } else plain = r[c] == u' ';
+            }
+            if (plain) continue;
+            glyphs.resize(start);
+            at.resize(start);
+            p_.drawText(QPointF(0, y), r);
         }
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(at);
+        p_.drawGlyphRun(QPointF(0, 0), run);
         footer(page);
     }
 
@@ -261,10 +296,16 @@ private:
         QVector<QRectF> inside, outside;
         inside.reserve(s.Count());
         const std::vector<TJudgement>* judged = in_.reference ? &in_.reference->comparison.points : nullptr;
+        // Points closer than a tenth of a mark to one drawn already add nothing to the
+        // picture, only to the file (a long series repeats its low currents).
+        std::unordered_set<quint64> drawn;
         for (int k = 0; k < s.Count(); ++k) {
             const QPointF c = px(s.U[k], s.I[k]);
             const bool out = judged && std::size_t(k) < judged->size() && (*judged)[std::size_t(k)].judged &&
                              !(*judged)[std::size_t(k)].inside;
+            if (!plot.adjusted(-d, -d, d, d).contains(c)) continue;
+            const quint64 cell = quint64(std::lround(c.x() * 10 / d)) << 33 | quint64(std::lround(c.y() * 10 / d)) << 1 | quint64(out);
+            if (!drawn.insert(cell).second) continue;
             (out ? outside : inside).append(QRectF(c.x() - d / 2, c.y() - d / 2, d, d));
         }
         p_.setPen(Qt::NoPen);
