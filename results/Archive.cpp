@@ -81,10 +81,9 @@ void ReadSeriesRow(const QSqlQuery& q, TArchiveSeries& s)
     s.unitU = q.value(c++).toString();
     s.unitI = q.value(c++).toString();
     s.figureAmpere = q.value(c++).toDouble();
-    const int points = q.value(c++).toInt();
+    s.pointCount = q.value(c++).toInt();
     s.U.clear();
     s.I.clear();
-    s.U.reserve(std::size_t(points));  // the list knows the count without the points
     s.figures.UK = OptionalOf(q.value(c++));
     s.figures.UK10 = OptionalOf(q.value(c++));
     s.figures.Alpha = OptionalOf(q.value(c++));

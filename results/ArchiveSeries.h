@@ -29,6 +29,7 @@ struct TArchiveSeries {
     QString unitU, unitI;  // the display's units of the series
     double figureAmpere = 1e-3;  // I_K
     std::vector<double> U, I;    // the characteristic, volt and ampere, oldest first
+    int pointCount = 0;          // also where a list leaves the points out
     // The reference the series was judged against (empty file: none).
     QString referenceFile;
     std::vector<double> refU, refI;

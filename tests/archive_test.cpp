@@ -201,24 +201,12 @@ TEST_F(Archive, ImportTakesGoodCrvFilesOnceAndRefusesTheRest)
     TArchive a(FreshArchiveTarget(dir));
     ASSERT_TRUE(a.open());
     QDir in(dir.filePath("crv"));
-    in.mkpath(".");
+    const std::array<double, 3> uRefs = orvex::test::WriteImportFolder(in);
     auto write = [&](const QString& name, const QByteArray& bytes) {
         QFile f(in.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    const double uRefs[] = {470, 560, 680};
-    for (int k = 0; k < 3; ++k) {
-        TSeriesSnapshot s{{}, {}, "V", "A"};
-        for (double u = 0.6 * uRefs[k]; u <= 1.05 * uRefs[k]; u += 2) {
-            s.U.push_back(u);
-            s.I.push_back(1e-3 * std::pow(u / uRefs[k], 30));
-        }
-        write(QStringLiteral("Charge_%1.crv").arg(k + 1, 4, 10, QLatin1Char('0')),
-              CrvBytes(s, QStringLiteral("Los %1").arg(k), QDate(2026, 11, 20 + k), k == 2 ? u'.' : u','));
-    }
-    write("Leer_0001.crv", CrvBytes({{}, {}, "V", "A"}, "leer", QDate(2026, 11, 1), u','));
-    write("Notiz_0001.crv", "Einkaufsliste\r\nMilch\r\n");
     auto run = [&](std::array<int, 3> expected) {
         std::array<int, 3> n{};
         QStringList reasons;
