@@ -123,6 +123,11 @@ protected:
 
 private:
     bool handleKey(QKeyEvent* e);
+    // The characteristic's points in the units of the ranges in force, as the axes show
+    // them (ranges may change after the points were stored).
+    void characteristicInDisplayUnits();
+    // Pictures and prints show the characteristic alone: no reference, band or verdict colours.
+    void hideReference();
     void StartuptimerTimer();
     void StatusTimerTimer();
     void blink();

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "Display.h"
+#include "Export.h"
 #include "DisplayLoop.h"
 #include "MeasurementState.h"
 #include "ProgramEnd.h"
@@ -128,6 +129,7 @@ void TFoOrvex::DrawRecord(TSample& R)
         kennI_ = std::move(snap.I);
         kennEinheitU_ = std::move(snap.EinheitU);
         kennEinheitI_ = std::move(snap.EinheitI);
+        characteristicInDisplayUnits();
         k.x = kennU_.data();
         k.y = kennI_.data();
         k.count = int(kennU_.size());
@@ -195,7 +197,26 @@ void TFoOrvex::ShowPanel(const TPanelView& view)
     y.title = view.yTitle;
     updateLimitLines();
     if (reference_) updateReferenceSeries();  // the reference follows the ranges
+    characteristicInDisplayUnits();          // and so do the characteristic's points
     xyChart->Refresh();
+}
+
+void TFoOrvex::characteristicInDisplayUnits()
+{
+    const TMeasurementState& m = Measurement();
+    std::string u = m.SpannungsEinheit.get(), i = m.StromEinheit.get();
+    if (u == kennEinheitU_ && i == kennEinheitI_) return;
+    ConvertUnits(kennU_, kennI_, QString::fromStdString(kennEinheitU_), QString::fromStdString(kennEinheitI_),
+                 QString::fromStdString(u), QString::fromStdString(i));
+    kennEinheitU_ = std::move(u);
+    kennEinheitI_ = std::move(i);
+}
+
+void TFoOrvex::hideReference()
+{
+    xyChart->Series(TXyChart::Referenz).active = false;
+    xyChart->Series(TXyChart::Band).active = false;
+    xyChart->Series(TXyChart::Kennlinie).colors = nullptr;
 }
 
 }  // namespace orvex

@@ -155,6 +155,10 @@ QImage TFoOrvex::SavePicture(TPicture which, const TSeriesSnapshot& points)
         xyChart->Series(TXyChart::XY).active = false;
         kennU_ = points.U;
         kennI_ = points.I;
+        kennEinheitU_ = points.EinheitU.toStdString();
+        kennEinheitI_ = points.EinheitI.toStdString();
+        // Drawn on the axes of the ranges in force: the stored units say where.
+        characteristicInDisplayUnits();
         TChartSeries& k = xyChart->Series(TXyChart::Kennlinie);
         k.x = kennU_.data();
         k.y = kennI_.data();
@@ -163,9 +167,7 @@ QImage TFoOrvex::SavePicture(TPicture which, const TSeriesSnapshot& points)
     }
     xyChart->ApplyPictureStyle(!kennlinie);
     // The result pictures are the same with or without a reference characteristic.
-    xyChart->Series(TXyChart::Referenz).active = false;
-    xyChart->Series(TXyChart::Band).active = false;
-    xyChart->Series(TXyChart::Kennlinie).colors = nullptr;
+    hideReference();
     xyChart->ShowTitle = true;
     QImage image(1024, 768, QImage::Format_RGB32);
     image.fill(Qt::white);

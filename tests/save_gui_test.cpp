@@ -4,6 +4,14 @@
 // screen gets its styling and live curve back afterwards.
 #include "MainWindowFixture.h"
 
+#include "Export.h"
+#include "ImageCheck.h"
+#include "MeasurementState.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 using namespace orvex;
 using namespace orvex::testing;
 
@@ -79,6 +87,60 @@ private slots:
         QCOMPARE(a.prompts.size(), 2);
         QVERIFY(w.file("Probe_9999.crv").contains("COUNT  2\r\n"));
         QVERIFY(w.file("Probe_9999.xls") != QByteArray());
+    }
+
+    // Ranges changed after the series: the files keep the series' units, the picture
+    // puts each point where it lies on the axes in force. "Kennlinie" printed with a
+    // reference (which judges points outside) gives the page printed without one.
+    void picturesAndPrintsMatchTheirFiles()
+    {
+        Window w("LetzterVersuchsPfad=\r\n");
+        Options().Titeleingeben = false;
+        w.main->TopBar()->Testheader->setText("Bild");
+        const std::string oldU = Measurement().SpannungsEinheit.get(), oldI = Measurement().StromEinheit.get();
+        const double oldRange = Measurement().StromBereichWert;
+        const auto units = qScopeGuard([&] {
+            Measurement().SpannungsEinheit.set(oldU);
+            Measurement().StromEinheit.set(oldI);
+            Measurement().StromBereichWert = oldRange;
+        });
+        Measurement().StromBereichWert = 1;
+        Measurement().SpannungsEinheit.set("V");
+        Measurement().StromEinheit.set("mA");
+        TPanelView view = w.main->Control().View();
+        view.xMin = 0, view.xMax = 2000, view.xIncrement = 500, view.xTitle = "U [V]";
+        view.yMin = 0, view.yMax = 0.5, view.yIncrement = 0.1, view.yTitle = "I [mA]";
+        w.main->ShowPanel(view);
+        w.save();
+        QVERIFY(w.file("Bild_0001.csv").startsWith("U (kV);I (\xB5" "A)\r\n0,50000000;100,00000000\r\n"));
+        const TChartSeries& k = w.main->Chart()->Series(TXyChart::Kennlinie);
+        QCOMPARE(k.count, 3);
+        QCOMPARE(k.x[2], 1500.0);
+        QCOMPARE(k.y[2], 0.3);
+
+        QTemporaryDir dir;
+        qputenv("ORVEX_PRINT_PDF", QFile::encodeName(dir.filePath("page.pdf")));
+        const auto env = qScopeGuard([] { qunsetenv("ORVEX_PRINT_PDF"); });
+        auto printed = [&] {
+            QFile::remove(dir.filePath("page.pdf"));
+            w.main->PrintChoice = 2;
+            w.main->PrintBtnClick();
+            QProcess::execute("pdftoppm", {"-png", "-r", "40", "-singlefile", dir.filePath("page.pdf"), dir.filePath("page")});
+            return QImage(dir.filePath("page.png"));
+        };
+        const QImage alone = printed();
+        QVERIFY(!alone.isNull());
+        QVERIFY(pixelsOf(alone, 0, 0, 1) > 0);
+        // 100 V at 10 µA, 200 V at 1 mA: every point lies far outside.
+        QFile ref(dir.filePath("ref.crv"));
+        QVERIFY(ref.open(QIODevice::WriteOnly));
+        ref.write(CrvBytes(TSeriesSnapshot{{100, 200}, {1e-5, 1e-3}, "V", "A"}, "Ref", QDate::currentDate(), u','));
+        ref.close();
+        QVERIFY(w.main->LoadReference(ref.fileName(), false));
+        const TChartSeries& judged = w.main->Chart()->Series(TXyChart::Kennlinie);
+        QVERIFY(judged.colors && judged.colors[2] == 0xFF0000u);
+        QCOMPARE(printed(), alone);
+        w.main->RemoveReference();
     }
 
     void refusedNamesAndFolders()
