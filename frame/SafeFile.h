@@ -6,9 +6,41 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace orvex {
 
 // False with the reason in `error` (the system's text, e.g. "No space left on device").
 bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Several files that belong together, replaced together: each is put down under a
+// temporary name beside its target (flushed and checked as above), and only Commit
+// renames them over their targets. Should one rename fail, the targets already
+// replaced get their old files back, so the group is either wholly new or wholly as
+// before. A target to be removed goes with the commit in the same way. What was
+// staged and not committed is removed when the group ends.
+class TSafeFileGroup {
+public:
+    TSafeFileGroup() = default;
+    TSafeFileGroup(const TSafeFileGroup&) = delete;
+    TSafeFileGroup& operator=(const TSafeFileGroup&) = delete;
+    ~TSafeFileGroup();
+
+    // False with the reason in `error`; the target is untouched.
+    bool Stage(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    void StageRemoval(const QString& path);
+    // False with the reason in `error` and the target it concerns in `failedPath`.
+    bool Commit(QString* error = nullptr, QString* failedPath = nullptr);
+
+private:
+    struct Entry {
+        QByteArray target, temp, backup;  // encoded names; temp empty for a removal
+        QString path;
+        bool hadTarget = false, aside = false, done = false;
+    };
+    void rollBack();
+    std::vector<Entry> entries_;
+    bool committed_ = false;
+};
 
 }  // namespace orvex

@@ -78,8 +78,7 @@ void TFoOrvex::SpeichernbtnClick()
     // One copy of the store, taken after the last question: every file shows the same points.
     TSaveJob job;
     {
-        const int index = Acquisition().StoredIndex();
-        TKennpunkte::Snapshot s = Acquisition().Kennpunkte.Copy(index + 1);
+        TKennpunkte::Snapshot s = Acquisition().StoredPoints();
         job.points.U = std::move(s.U);
         job.points.I = std::move(s.I);
         job.points.EinheitU = QString::fromStdString(s.EinheitU);
@@ -101,10 +100,11 @@ void TFoOrvex::SpeichernbtnClick()
     job.kennlinieJpg = o.SpeichernalsJpg && o.KennlinieAnzeigen;
     job.lastPicture = o.SpeichernletztesBild;
     job.askOverwrite = options_.FragenBeimUeberschreiben;
+    job.further.push_back(referenceSideFile(job.points, TestFileName));
 
     std::unique_ptr<QProgressDialog> progress;
     TSaveHooks hooks;
-    hooks.confirmOverwrite = [](const QString& path) { return ConfirmOverwrite(path); };
+    hooks.confirmOverwrite = [](const QStringList& existing) { return ConfirmOverwrite(existing); };
     hooks.showBusy = [](const QString& text) { ShowBusy(text, 5); };
     hooks.hideBusy = [] { HideBusy(); };
     hooks.xlsProgress = [&](int rows, int all) {
@@ -137,7 +137,7 @@ void TFoOrvex::SpeichernbtnClick()
         return;
     }
 
-    recordReferenceComparison(job.points, TestFileName);
+    logReferenceComparison(job.points);
     if (o.DateiAutomatik) top_->LfdNr->setValue(std::min(top_->LfdNr->value() + 1, top_->LfdNr->maximum()));
     IniWriteString(P, QStringLiteral("LetzterVersuchsPfad"), top_->Testpfad->text().trimmed() + u'/' + name);
     IniWriteInteger(P, QStringLiteral("LetzteVersuchsNr"), top_->LfdNr->value());
@@ -155,6 +155,10 @@ QImage TFoOrvex::SavePicture(TPicture which, const TSeriesSnapshot& points)
         xyChart->Series(TXyChart::XY).active = false;
         kennU_ = points.U;
         kennI_ = points.I;
+        kennEinheitU_ = points.EinheitU.toStdString();
+        kennEinheitI_ = points.EinheitI.toStdString();
+        // Drawn on the axes of the ranges in force: the stored units say where.
+        characteristicInDisplayUnits();
         TChartSeries& k = xyChart->Series(TXyChart::Kennlinie);
         k.x = kennU_.data();
         k.y = kennI_.data();
@@ -163,9 +167,7 @@ QImage TFoOrvex::SavePicture(TPicture which, const TSeriesSnapshot& points)
     }
     xyChart->ApplyPictureStyle(!kennlinie);
     // The result pictures are the same with or without a reference characteristic.
-    xyChart->Series(TXyChart::Referenz).active = false;
-    xyChart->Series(TXyChart::Band).active = false;
-    xyChart->Series(TXyChart::Kennlinie).colors = nullptr;
+    hideReference();
     xyChart->ShowTitle = true;
     QImage image(1024, 768, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -173,10 +175,16 @@ QImage TFoOrvex::SavePicture(TPicture which, const TSeriesSnapshot& points)
     return image;
 }
 
-bool TFoOrvex::ConfirmOverwrite(const QString& path)
+bool TFoOrvex::ConfirmOverwrite(const QStringList& existing)
 {
-    return AchtungJaNein(TranslateText(QStringLiteral("Die Datei ")) + QDir::toNativeSeparators(path) +
-                         TranslateText(QStringLiteral("<BR>existiert bereits. Überschreiben ?")));
+    // The names are shown as they stand: the question is mark-up.
+    QString list;
+    for (const QString& path : existing) list += QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("<BR>");
+    if (existing.size() == 1)
+        return AchtungJaNein(TranslateText(QStringLiteral("Die Datei ")) + list.chopped(4) +
+                             TranslateText(QStringLiteral("<BR>existiert bereits. Überschreiben ?")));
+    return AchtungJaNein(TranslateText(QStringLiteral("Diese Dateien existieren bereits:")) + QStringLiteral("<BR>") + list +
+                         TranslateText(QStringLiteral("Alle überschreiben ?")));
 }
 
 void TFoOrvex::TestpfadButtonClick()

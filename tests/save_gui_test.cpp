@@ -1,8 +1,16 @@
 // The save as the operator meets it in the real main window: the name and title
 // questions, the title lines, the running number and its limits, the overwrite
-// question, a cancelled title, a refused name, the choice of the data folder; the
+// question for the set, a cancelled title, a refused name, the choice of the data folder; the
 // screen gets its styling and live curve back afterwards.
 #include "MainWindowFixture.h"
+
+#include "Export.h"
+#include "ImageCheck.h"
+#include "MeasurementState.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace orvex;
 using namespace orvex::testing;
@@ -60,21 +68,79 @@ private slots:
         QCOMPARE(w.main->TopBar()->LfdNr->value(), 9999);
         QVERIFY(w.ini().contains("LetzteVersuchsNr=9999\r\n"));
 
-        // The same number again: one question per existing file, Enter answers "Nein".
+        // The same number again: one question for the set listing every file of it,
+        // shown as it stands; Enter answers "Nein" and leaves every file as it was.
         const QByteArray csv = w.file("Probe_9999.csv");
-        Acquisition().KennpunktIndex = 0;
-        for (int k = 0; k < 5; ++k) a.steps.push_back(Answers::enter);
+        Acquisition().KennpunktIndex = 1;
+        a.steps.push_back(Answers::enter);
         a.prompts.clear();
         w.save();
-        QCOMPARE(a.prompts.size(), 5);
-        QVERIFY(a.prompts[0].contains("Probe_9999.xls"));
-        QVERIFY(a.prompts[0].contains(QString::fromUtf8("existiert bereits. Überschreiben ?")));
+        QCOMPARE(a.prompts.size(), 1);
+        for (const char* n : {"Probe_9999.xls", "Probe_9999.crv", "Probe_9999.csv", "Probe_9999.jpg", "Probe_9999xy.jpg"})
+            QVERIFY2(a.prompts[0].contains(n), n);
+        QVERIFY(a.prompts[0].contains(QString::fromUtf8("Alle überschreiben ?")));
         QCOMPARE(w.file("Probe_9999.csv"), csv);
         w.expectScreenRestored();
-        // "Ja" replaces it: one point now.
-        for (int k = 0; k < 5; ++k) a.steps.push_back(Answers::yes);
+        // "Ja" replaces the set: two points now.
+        a.steps.push_back(Answers::yes);
         w.save();
-        QVERIFY(w.file("Probe_9999.crv").contains("COUNT  1\r\n"));
+        QCOMPARE(a.prompts.size(), 2);
+        QVERIFY(w.file("Probe_9999.crv").contains("COUNT  2\r\n"));
+        QVERIFY(w.file("Probe_9999.xls") != QByteArray());
+    }
+
+    // Ranges changed after the series: the files keep the series' units, the picture
+    // puts each point where it lies on the axes in force. "Kennlinie" printed with a
+    // reference (which judges points outside) gives the page printed without one.
+    void picturesAndPrintsMatchTheirFiles()
+    {
+        Window w("LetzterVersuchsPfad=\r\n");
+        Options().Titeleingeben = false;
+        w.main->TopBar()->Testheader->setText("Bild");
+        const std::string oldU = Measurement().SpannungsEinheit.get(), oldI = Measurement().StromEinheit.get();
+        const double oldRange = Measurement().StromBereichWert;
+        const auto units = qScopeGuard([&] {
+            Measurement().SpannungsEinheit.set(oldU);
+            Measurement().StromEinheit.set(oldI);
+            Measurement().StromBereichWert = oldRange;
+        });
+        Measurement().StromBereichWert = 1;
+        Measurement().SpannungsEinheit.set("V");
+        Measurement().StromEinheit.set("mA");
+        TPanelView view = w.main->Control().View();
+        view.xMin = 0, view.xMax = 2000, view.xIncrement = 500, view.xTitle = "U [V]";
+        view.yMin = 0, view.yMax = 0.5, view.yIncrement = 0.1, view.yTitle = "I [mA]";
+        w.main->ShowPanel(view);
+        w.save();
+        QVERIFY(w.file("Bild_0001.csv").startsWith("U (kV);I (\xB5" "A)\r\n0,50000000;100,00000000\r\n"));
+        const TChartSeries& k = w.main->Chart()->Series(TXyChart::Kennlinie);
+        QCOMPARE(k.count, 3);
+        QCOMPARE(k.x[2], 1500.0);
+        QCOMPARE(k.y[2], 0.3);
+
+        QTemporaryDir dir;
+        qputenv("ORVEX_PRINT_PDF", QFile::encodeName(dir.filePath("page.pdf")));
+        const auto env = qScopeGuard([] { qunsetenv("ORVEX_PRINT_PDF"); });
+        auto printed = [&] {
+            QFile::remove(dir.filePath("page.pdf"));
+            w.main->PrintChoice = 2;
+            w.main->PrintBtnClick();
+            QProcess::execute("pdftoppm", {"-png", "-r", "40", "-singlefile", dir.filePath("page.pdf"), dir.filePath("page")});
+            return QImage(dir.filePath("page.png"));
+        };
+        const QImage alone = printed();
+        QVERIFY(!alone.isNull());
+        QVERIFY(pixelsOf(alone, 0, 0, 1) > 0);
+        // 100 V at 10 µA, 200 V at 1 mA: every point lies far outside.
+        QFile ref(dir.filePath("ref.crv"));
+        QVERIFY(ref.open(QIODevice::WriteOnly));
+        ref.write(CrvBytes(TSeriesSnapshot{{100, 200}, {1e-5, 1e-3}, "V", "A"}, "Ref", QDate::currentDate(), u','));
+        ref.close();
+        QVERIFY(w.main->LoadReference(ref.fileName(), false));
+        const TChartSeries& judged = w.main->Chart()->Series(TXyChart::Kennlinie);
+        QVERIFY(judged.colors && judged.colors[2] == 0xFF0000u);
+        QCOMPARE(printed(), alone);
+        w.main->RemoveReference();
     }
 
     void refusedNamesAndFolders()
