@@ -140,6 +140,7 @@ TArchiveWriter::TArchiveWriter(QString target, QString outboxFile) : thread_(std
 
 TArchiveWriter::~TArchiveWriter()
 {
+    drain();  // a series handed over just before the end still reaches the archive or the outbox
     thread_->quit();
     thread_->wait();
 }

@@ -4,6 +4,8 @@
 #include "Display.h"
 #include "MeasurementControl.h"
 #include "SettingsModel.h"
+#include "ArchiveConfig.h"
+#include "ArchiveWriter.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -31,6 +33,8 @@ struct TSample;
 struct TSeriesSnapshot;
 struct TFileSetMember;
 struct TReference;
+struct TFigures;
+struct TSaveJob;
 enum class TPicture;
 class THS3Thread;
 class TAcquisitionHost;
@@ -151,6 +155,15 @@ private:
     // earlier one when no reference is loaded); and the log line once the set is written.
     TFileSetMember referenceSideFile(const TSeriesSnapshot& points, const QString& stem) const;
     void logReferenceComparison(const TSeriesSnapshot& points) const;
+    // The archive: started with the window, fed at each save; the figures in the top bar.
+    void startArchive();
+    void archiveSave(const TSaveJob& job);
+    void showFigures();
+    TFigures figuresOf(const TSeriesSnapshot& points) const;
+    QString figuresLine(const TSeriesSnapshot& points) const;
+    TArchiveConfig archiveConfig_;
+    std::unique_ptr<TArchiveWriter> archive_;
+    QString figuresKey_;  // the points whose figures the top bar shows
     std::unique_ptr<TReference> reference_;
     double refTolerance_ = 10, refMinPercent_ = 5;
     std::vector<double> refU_, refI_, bandLo_, bandHi_;

@@ -3,7 +3,9 @@
 // number; and the choice of the data folder.
 #include "MainWindow.h"
 
+#include "Ansi.h"
 #include "BusyWindow.h"
+#include "FileSet.h"
 #include "Config.h"
 #include "DisplayLoop.h"
 #include "InputDialog.h"
@@ -100,7 +102,15 @@ void TFoOrvex::SpeichernbtnClick()
     job.kennlinieJpg = o.SpeichernalsJpg && o.KennlinieAnzeigen;
     job.lastPicture = o.SpeichernletztesBild;
     job.askOverwrite = options_.FragenBeimUeberschreiben;
-    job.further.push_back(referenceSideFile(job.points, TestFileName));
+    TFileSetMember side = referenceSideFile(job.points, TestFileName);
+    const QString figures = figuresLine(job.points);
+    if (side.produce)
+        side.produce = [inner = side.produce, &figures](QByteArray& bytes, QString& error) {
+            if (!inner(bytes, error)) return false;
+            bytes += JoinAnsiLines({figures});
+            return true;
+        };
+    job.further.push_back(side);
 
     std::unique_ptr<QProgressDialog> progress;
     TSaveHooks hooks;
@@ -138,6 +148,8 @@ void TFoOrvex::SpeichernbtnClick()
     }
 
     logReferenceComparison(job.points);
+    WriteLog(QStringLiteral("Info"), job.stem + QStringLiteral(": ") + figures);
+    if (!out.written.isEmpty()) archiveSave(job);
     if (o.DateiAutomatik) top_->LfdNr->setValue(std::min(top_->LfdNr->value() + 1, top_->LfdNr->maximum()));
     IniWriteString(P, QStringLiteral("LetzterVersuchsPfad"), top_->Testpfad->text().trimmed() + u'/' + name);
     IniWriteInteger(P, QStringLiteral("LetzteVersuchsNr"), top_->LfdNr->value());
