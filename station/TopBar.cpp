@@ -147,7 +147,7 @@ void TTopBar::showFigures()
 {
     QString text = figures_;
     if (archivePending_ > 0)
-        text += (text.isEmpty() ? QString() : QStringLiteral("   ")) + TranslateText(QStringLiteral("Archiv: ")) +
+        text += (text.isEmpty() ? QString() : QStringLiteral("   ")) + TranslateText(QStringLiteral("Archiv:")) + u' ' +
                 QString::number(archivePending_) + u' ' + TranslateText(QStringLiteral("ausstehend"));
     Figures->setVisible(!text.isEmpty());
     Figures->setText(text);
