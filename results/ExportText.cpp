@@ -26,6 +26,16 @@ double AmpereFactor(const QString& unit)
     return 1.0;
 }
 
+void ConvertUnits(std::vector<double>& U, std::vector<double>& I, const QString& fromU, const QString& fromI,
+                  const QString& toU, const QString& toI)
+{
+    const double fu = VoltFactor(fromU) / VoltFactor(toU), fi = AmpereFactor(fromI) / AmpereFactor(toI);
+    if (fu != 1)
+        for (double& u : U) u *= fu;
+    if (fi != 1)
+        for (double& i : I) i *= fi;
+}
+
 QString ScientificText(double value, QChar decimalMark)
 {
     if (value == 0 || !std::isfinite(value)) return QStringLiteral("0") + decimalMark + QStringLiteral("000000E+0");

@@ -150,6 +150,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     StyleChart();
     makeClipboardViewer();
     loadReferenceSettings();
+    startArchive();
     // The display loop: the newest published record is drawn as soon as the window is free.
     display_ = new TDisplayLoop([this](int slot) {
         TSample& R = Acquisition().Ring.Slots[slot];

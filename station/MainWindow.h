@@ -4,6 +4,8 @@
 #include "Display.h"
 #include "MeasurementControl.h"
 #include "SettingsModel.h"
+#include "ArchiveConfig.h"
+#include "ArchiveWriter.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -32,6 +34,8 @@ struct TSeriesSnapshot;
 struct TFileSetMember;
 struct TReportInput;
 struct TReference;
+struct TFigures;
+struct TSaveJob;
 enum class TPicture;
 class THS3Thread;
 class TAcquisitionHost;
@@ -130,6 +134,11 @@ protected:
 
 private:
     bool handleKey(QKeyEvent* e);
+    // The characteristic's points in the units of the ranges in force, as the axes show
+    // them (ranges may change after the points were stored).
+    void characteristicInDisplayUnits();
+    // Pictures and prints show the characteristic alone: no reference, band or verdict colours.
+    void hideReference();
     void StartuptimerTimer();
     void StatusTimerTimer();
     void blink();
@@ -155,6 +164,15 @@ private:
     TFileSetMember referenceSideFile(const TSeriesSnapshot& points, const QString& stem) const;
     TFileSetMember reportMember(const TSeriesSnapshot& points, const QString& stem) const;
     void logReferenceComparison(const TSeriesSnapshot& points) const;
+    // The archive: started with the window, fed at each save; the figures in the top bar.
+    void startArchive();
+    void archiveSave(const TSaveJob& job);
+    void showFigures();
+    TFigures figuresOf(const TSeriesSnapshot& points) const;
+    QString figuresLine(const TSeriesSnapshot& points) const;
+    TArchiveConfig archiveConfig_;
+    std::unique_ptr<TArchiveWriter> archive_;
+    QString figuresKey_;  // the points whose figures the top bar shows
     std::unique_ptr<TReference> reference_;
     double refTolerance_ = 10, refMinPercent_ = 5;
     std::vector<double> refU_, refI_, bandLo_, bandHi_;

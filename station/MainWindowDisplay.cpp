@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "Display.h"
+#include "Export.h"
 #include "DisplayLoop.h"
 #include "MeasurementState.h"
 #include "ProgramEnd.h"
@@ -25,6 +26,7 @@ void TFoOrvex::ClearCurves(bool limitLinesToo)
     kennU_.clear();
     kennI_.clear();
     judgeCharacteristic();
+    showFigures();
     if (limitLinesToo) xyChart->Series(TXyChart::Grenzen).count = 0;
     hideReadout();  // it would name a point of a curve no longer shown
     xyChart->Refresh();
@@ -128,12 +130,14 @@ void TFoOrvex::DrawRecord(TSample& R)
         kennI_ = std::move(snap.I);
         kennEinheitU_ = std::move(snap.EinheitU);
         kennEinheitI_ = std::move(snap.EinheitI);
+        characteristicInDisplayUnits();
         k.x = kennU_.data();
         k.y = kennI_.data();
         k.count = int(kennU_.size());
     }
     // Judged here, on the window's time, never on the acquisition thread's.
     judgeCharacteristic();
+    showFigures();
     xyChart->Refresh();
     // The readout names a point of the curve on screen: of the new one from now on.
     if (MouseStrom->isVisible()) cursorReadout(lastMouse_.x(), lastMouse_.y());
@@ -195,7 +199,26 @@ void TFoOrvex::ShowPanel(const TPanelView& view)
     y.title = view.yTitle;
     updateLimitLines();
     if (reference_) updateReferenceSeries();  // the reference follows the ranges
+    characteristicInDisplayUnits();          // and so do the characteristic's points
     xyChart->Refresh();
+}
+
+void TFoOrvex::characteristicInDisplayUnits()
+{
+    const TMeasurementState& m = Measurement();
+    std::string u = m.SpannungsEinheit.get(), i = m.StromEinheit.get();
+    if (u == kennEinheitU_ && i == kennEinheitI_) return;
+    ConvertUnits(kennU_, kennI_, QString::fromStdString(kennEinheitU_), QString::fromStdString(kennEinheitI_),
+                 QString::fromStdString(u), QString::fromStdString(i));
+    kennEinheitU_ = std::move(u);
+    kennEinheitI_ = std::move(i);
+}
+
+void TFoOrvex::hideReference()
+{
+    xyChart->Series(TXyChart::Referenz).active = false;
+    xyChart->Series(TXyChart::Band).active = false;
+    xyChart->Series(TXyChart::Kennlinie).colors = nullptr;
 }
 
 }  // namespace orvex

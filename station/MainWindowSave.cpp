@@ -3,7 +3,9 @@
 // number; and the choice of the data folder.
 #include "MainWindow.h"
 
+#include "Ansi.h"
 #include "BusyWindow.h"
+#include "FileSet.h"
 #include "Config.h"
 #include "DisplayLoop.h"
 #include "InputDialog.h"
@@ -91,7 +93,15 @@ void TFoOrvex::SpeichernbtnClick()
     job.kennlinieJpg = o.SpeichernalsJpg && o.KennlinieAnzeigen;
     job.lastPicture = o.SpeichernletztesBild;
     job.askOverwrite = options_.FragenBeimUeberschreiben;
-    job.further.push_back(referenceSideFile(job.points, TestFileName));
+    TFileSetMember side = referenceSideFile(job.points, TestFileName);
+    const QString figures = figuresLine(job.points);
+    if (side.produce)
+        side.produce = [inner = side.produce, &figures](QByteArray& bytes, QString& error) {
+            if (!inner(bytes, error)) return false;
+            bytes += JoinAnsiLines({figures});
+            return true;
+        };
+    job.further.push_back(side);
     if (o.PDFBericht) job.further.push_back(reportMember(job.points, TestFileName));
 
     std::unique_ptr<QProgressDialog> progress;
@@ -130,6 +140,8 @@ void TFoOrvex::SpeichernbtnClick()
     }
 
     logReferenceComparison(job.points);
+    WriteLog(QStringLiteral("Info"), job.stem + QStringLiteral(": ") + figures);
+    if (!out.written.isEmpty()) archiveSave(job);
     if (o.DateiAutomatik) top_->LfdNr->setValue(std::min(top_->LfdNr->value() + 1, top_->LfdNr->maximum()));
     IniWriteString(P, QStringLiteral("LetzterVersuchsPfad"), top_->Testpfad->text().trimmed() + u'/' + name);
     IniWriteInteger(P, QStringLiteral("LetzteVersuchsNr"), top_->LfdNr->value());
@@ -147,6 +159,10 @@ QImage TFoOrvex::SavePicture(TPicture which, const TSeriesSnapshot& points)
         xyChart->Series(TXyChart::XY).active = false;
         kennU_ = points.U;
         kennI_ = points.I;
+        kennEinheitU_ = points.EinheitU.toStdString();
+        kennEinheitI_ = points.EinheitI.toStdString();
+        // Drawn on the axes of the ranges in force: the stored units say where.
+        characteristicInDisplayUnits();
         TChartSeries& k = xyChart->Series(TXyChart::Kennlinie);
         k.x = kennU_.data();
         k.y = kennI_.data();
@@ -155,9 +171,7 @@ QImage TFoOrvex::SavePicture(TPicture which, const TSeriesSnapshot& points)
     }
     xyChart->ApplyPictureStyle(!kennlinie);
     // The result pictures are the same with or without a reference characteristic.
-    xyChart->Series(TXyChart::Referenz).active = false;
-    xyChart->Series(TXyChart::Band).active = false;
-    xyChart->Series(TXyChart::Kennlinie).colors = nullptr;
+    hideReference();
     xyChart->ShowTitle = true;
     QImage image(1024, 768, QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -6,10 +6,16 @@
 #include "MainWindowFixture.h"
 
 #include "ChartMenu.h"
+#include "Export.h"
+#include "ImageCheck.h"
+#include "MeasurementState.h"
 #include "PdfCheck.h"
 #include "SmallDisk.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 
 using namespace orvex;
 using namespace orvex::testing;
@@ -19,6 +25,20 @@ class SaveGuiTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // With the archive's server unreachable every save still writes its files, and
+    // the top bar counts the series waiting in the outbox.
+    void savesWaitForAnUnreachableArchive()
+    {
+        Window w("Titeleingeben=false\r\nLetzterVersuchsPfad=\r\nLetzteVersuchsNr=1\r\n[ARCHIV]\r\n"
+                 "Datenbank=postgresql://orvex@/archiv?host=/nonexistent&port=1\r\n");
+        Answers a;
+        a.steps = {Answers::type("Probe")};
+        for (int n = 0; n < 3; ++n) w.save();
+        QCOMPARE(filesIn(w.data).size(), 18);
+        QTRY_COMPARE(w.main->TopBar()->Figures->text(), QString::fromUtf8("Archiv: 3 ausstehend"));
+        QVERIFY(QFile::exists(w.station.dir.path() + "/Archiv/orvex-archiv-ausgang.sqlite"));
+    }
+
     void namesTitlesAndTheRunningNumber()
     {
         Window w("LetzterVersuchsPfad=\r\nLetzteVersuchsNr=1\r\n");
@@ -163,6 +183,59 @@ private slots:
         QVERIFY(after == before);
         QVERIFY(w.ini().contains("LetzteVersuchsNr=1\r\n"));
         w.expectScreenRestored();
+
+    // Ranges changed after the series: the files keep the series' units, the picture
+    // puts each point where it lies on the axes in force. "Kennlinie" printed with a
+    // reference (which judges points outside) gives the page printed without one.
+    void picturesAndPrintsMatchTheirFiles()
+    {
+        Window w("LetzterVersuchsPfad=\r\n");
+        Options().Titeleingeben = false;
+        w.main->TopBar()->Testheader->setText("Bild");
+        const std::string oldU = Measurement().SpannungsEinheit.get(), oldI = Measurement().StromEinheit.get();
+        const double oldRange = Measurement().StromBereichWert;
+        const auto units = qScopeGuard([&] {
+            Measurement().SpannungsEinheit.set(oldU);
+            Measurement().StromEinheit.set(oldI);
+            Measurement().StromBereichWert = oldRange;
+        });
+        Measurement().StromBereichWert = 1;
+        Measurement().SpannungsEinheit.set("V");
+        Measurement().StromEinheit.set("mA");
+        TPanelView view = w.main->Control().View();
+        view.xMin = 0, view.xMax = 2000, view.xIncrement = 500, view.xTitle = "U [V]";
+        view.yMin = 0, view.yMax = 0.5, view.yIncrement = 0.1, view.yTitle = "I [mA]";
+        w.main->ShowPanel(view);
+        w.save();
+        QVERIFY(w.file("Bild_0001.csv").startsWith("U (kV);I (\xB5" "A)\r\n0,50000000;100,00000000\r\n"));
+        const TChartSeries& k = w.main->Chart()->Series(TXyChart::Kennlinie);
+        QCOMPARE(k.count, 3);
+        QCOMPARE(k.x[2], 1500.0);
+        QCOMPARE(k.y[2], 0.3);
+
+        QTemporaryDir dir;
+        qputenv("ORVEX_PRINT_PDF", QFile::encodeName(dir.filePath("page.pdf")));
+        const auto env = qScopeGuard([] { qunsetenv("ORVEX_PRINT_PDF"); });
+        auto printed = [&] {
+            QFile::remove(dir.filePath("page.pdf"));
+            w.main->PrintChoice = 2;
+            w.main->PrintBtnClick();
+            QProcess::execute("pdftoppm", {"-png", "-r", "40", "-singlefile", dir.filePath("page.pdf"), dir.filePath("page")});
+            return QImage(dir.filePath("page.png"));
+        };
+        const QImage alone = printed();
+        QVERIFY(!alone.isNull());
+        QVERIFY(pixelsOf(alone, 0, 0, 1) > 0);
+        // 100 V at 10 µA, 200 V at 1 mA: every point lies far outside.
+        QFile ref(dir.filePath("ref.crv"));
+        QVERIFY(ref.open(QIODevice::WriteOnly));
+        ref.write(CrvBytes(TSeriesSnapshot{{100, 200}, {1e-5, 1e-3}, "V", "A"}, "Ref", QDate::currentDate(), u','));
+        ref.close();
+        QVERIFY(w.main->LoadReference(ref.fileName(), false));
+        const TChartSeries& judged = w.main->Chart()->Series(TXyChart::Kennlinie);
+        QVERIFY(judged.colors && judged.colors[2] == 0xFF0000u);
+        QCOMPARE(printed(), alone);
+        w.main->RemoveReference();
     }
 
     void refusedNamesAndFolders()
