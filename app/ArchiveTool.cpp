@@ -6,8 +6,13 @@
 #include "ArchiveConfig.h"
 #include "ArchiveImport.h"
 #include "IniFile.h"
+#include "SafeFile.h"
+#include "SeriesReport.h"
+#include "Translate.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -202,6 +207,37 @@ int Trend(TContext& c, const QStringList& args)
     return Done;
 }
 
+// The test report of a series, as the save wrote it: in the station's language and
+// decimal mark (Config/VENDRICK.INI, read only).
+int Report(TContext& c, const QStringList& args)
+{
+    if (args.size() != 2) throw TBadArguments{QStringLiteral("report needs a series id and a PDF file")};
+    TArchive& a = c.open();
+    const std::optional<TArchiveSeries> s = a.read(args.front());
+    if (!s) throw TBadArguments{QStringLiteral("no series ") + args.front()};
+    IniFile ini(QDir::current().filePath(QStringLiteral("Config/VENDRICK.INI")));
+    ini.load();
+    const QString P = QStringLiteral("PROGRAMM");
+    auto number = [&](const char* key, double def) {
+        bool ok = false;
+        const double v = ini.value(P, QLatin1String(key)).value_or(QString()).trimmed().replace(u',', u'.').toDouble(&ok);
+        return ok ? v : def;
+    };
+    const int mark = int(number("CSV_Kommazeichen_Wert", ','));
+    // The shipped language files, not the station's: the tool writes nothing there.
+    QTemporaryDir languages;
+    SetLanguageDirectory(languages.path());
+    ApplyLanguage(int(number("Language", 1031)));
+    const QByteArray pdf = ReportPdfBytes(ReportInputOf(*s, mark > 32 && mark < 256 ? QChar(mark) : QChar(u','),
+                                                        number("ReferenzMinStromProzent", 5)));
+    QString why;
+    if (pdf.isEmpty() || !SafeWriteFile(args[1], pdf, &why)) {
+        Err() << "orvex-archive: " << args[1] << " not written: " << why << Qt::endl;
+        return BadArguments;
+    }
+    return Done;
+}
+
 // The commands; a new one is one line here and one function.
 struct TCommand {
     const char* name;
@@ -216,6 +252,7 @@ std::vector<TCommand>& Commands()
         {"list", "list [--text T] [--since DATE] [--until DATE] [--station S] [--verdict i.O.|n.i.O.]", List},
         {"points", "points ID", Points},
         {"trend", "trend u_k_v|u_k10_v|alpha|leak_a [filters as list]", Trend},
+        {"report", "report ID FILE.pdf", Report},
     };
     return c;
 }
@@ -252,8 +289,12 @@ TArchiveConfig ConfigHere(const QString& db)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // The report draws text: fonts need the GUI application, no display.
+    const bool report = std::any_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "report") == 0; });
+    if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        report ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     QString db;
     if (args.size() >= 2 && args.front() == QLatin1String("--db")) {
         db = args[1];

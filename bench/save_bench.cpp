@@ -76,6 +76,7 @@ void BM_SaveReport10k(benchmark::State& state)
     in.settings.currentLimit = 0.8;
     in.figureAmpere = 1e-4;
     f.job.further.push_back({ResultFileName(f.job, ".pdf"), [&in](QByteArray& bytes, QString&) {
+                                 in.figures = ComputeFigures(in.points, in.figureAmpere, 0);
                                  bytes = ReportPdfBytes(in);
                                  return !bytes.isEmpty();
                              }});

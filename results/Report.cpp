@@ -2,7 +2,6 @@
 // the points' table, painted in points (1/72 inch) on any paged device.
 #include "Report.h"
 
-#include "Figures.h"
 #include "Translate.h"
 
 #include <QBuffer>
@@ -408,7 +407,7 @@ private:
 
     double figures(const QRectF& box)
     {
-        const TFigures f = ComputeFigures(in_.points, in_.figureAmpere, in_.minAmpere);
+        const TFigures& f = in_.figures;
         auto volt = [&](const std::optional<double>& v) { return v ? VoltText(*v, mark_) : QString(); };
         const QString ik = AmpereText(in_.figureAmpere, mark_);
         return table(box, TranslateText(QStringLiteral("Kennwerte")),

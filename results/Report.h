@@ -5,6 +5,7 @@
 // from the save's own snapshot, in the current language, with the CSV's number format.
 // No window: the same pages go to a PDF (bytes) or to a printer.
 #include "Export.h"
+#include "Figures.h"
 #include "Reference.h"
 
 #include <QColor>
@@ -55,7 +56,7 @@ struct TReportInput {
     QString scopeCalibration;            // as the header shows it (empty: not known)
     TReportSettings settings;
     double figureAmpere = 1e-3;          // I_K
-    double minAmpere = 0;                // below it a current is the scope's resolution
+    TFigures figures;                    // of the points at I_K (Figures.h)
     std::optional<TReportReference> reference;
     QChar decimalMark = u',';
     int decimals = 8;                    // of the points' table, as in the CSV file

@@ -218,5 +218,7 @@ private:
 };
 
 TFoOrvex* FoOrvex();
+// The open scope's calibration date as dd.MM.yyyy; empty when it gives none.
+QString ScopeCalibrationText();
 
 }  // namespace orvex

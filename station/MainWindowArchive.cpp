@@ -88,6 +88,7 @@ void TFoOrvex::archiveSave(const TSaveJob& job)
     s.sampleHz = m.Wechselspannung ? Scope().SamplefreqAC.load() : Scope().SamplefreqDC.load();
     s.recordLength = Scope().RecordLength;
     s.scopeSerial = Scope().SerialNumber ? QString::number(Scope().SerialNumber) : QString();
+    s.scopeCalibration = ScopeCalibrationText();
     s.unitU = p.EinheitU;
     s.unitI = p.EinheitI;
     s.figureAmpere = archiveConfig_.figureAmpere;

@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QSysInfo>
 
 #include <memory>
 
@@ -34,6 +33,13 @@ double inPointUnits(double value, const std::string& rangeUnit, const QString& p
 }
 
 }  // namespace
+
+QString ScopeCalibrationText()
+{
+    const std::uint32_t packed = Scope().CalibrationDate;
+    const QDate d(int(packed >> 16), int((packed >> 8) & 0xFF), int(packed & 0xFF));
+    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
 
 TSeriesSnapshot TFoOrvex::StoredSnapshot() const
 {
@@ -58,8 +64,7 @@ TReportInput TFoOrvex::ReportInput(TSeriesSnapshot points, const QString& stem) 
     TReportInput in;
     in.points = std::move(points);
     in.program = QStringLiteral("Orvex " ORVEX_VERSION);
-    in.station = IniReadString(QStringLiteral("ARCHIV"), QStringLiteral("Station"), QString()).trimmed();
-    if (in.station.isEmpty()) in.station = QSysInfo::machineHostName();
+    in.station = archiveConfig_.station;
     in.savedAt = QDateTime::currentDateTime();
     in.testName = top_->Testheader->text().trimmed();
     in.number = top_->LfdNr->value();
@@ -67,9 +72,7 @@ TReportInput TFoOrvex::ReportInput(TSeriesSnapshot points, const QString& stem) 
     in.titleLines = xyChart->TitleLines;
     in.scopeName = QString::fromStdString(sc.DeviceName);
     if (sc.SerialNumber) in.scopeSerial = QString::number(sc.SerialNumber);
-    const QDate calibration(int(sc.CalibrationDate >> 16), int((sc.CalibrationDate >> 8) & 0xFF),
-                            int(sc.CalibrationDate & 0xFF));
-    if (calibration.isValid()) in.scopeCalibration = calibration.toString(QStringLiteral("dd.MM.yyyy"));
+    in.scopeCalibration = ScopeCalibrationText();
 
     TReportSettings& st = in.settings;
     const std::string unitU = m.SpannungsEinheit.get(), unitI = m.StromEinheit.get();
@@ -92,9 +95,9 @@ TReportInput TFoOrvex::ReportInput(TSeriesSnapshot points, const QString& stem) 
     st.sampleFrequency = m.Wechselspannung ? sc.SamplefreqAC.load() : sc.SamplefreqDC.load();
     st.recordLength = sc.RecordLength;
 
-    const QString A = QStringLiteral("ARCHIV");
-    in.figureAmpere = IniReadFloat(A, QStringLiteral("KennwertStromMikroA"), 1000) * 1e-6;
-    in.minAmpere = ResolutionFloorAmpere(m.StromBereichWert * AmpereFactor(QString::fromStdString(unitI)), sc.Resolution);
+    // The figures as the archive and the top bar have them.
+    in.figureAmpere = archiveConfig_.figureAmpere;
+    in.figures = figuresOf(in.points);
     if (reference_)
         in.reference = TReportReference{*reference_, refTolerance_,
                                         Compare(*reference_, in.points, refTolerance_, referenceMinAmpere())};

@@ -3,6 +3,7 @@
 // with the server gone, saves go through and wait in the outbox, and arrive once each,
 // in order, when it is back.
 #include "ArchiveTarget.h"
+#include "PdfCheck.h"
 #include "VaristorSession.h"
 
 #include <QProcess>
@@ -90,6 +91,18 @@ TEST_F(ArchiveRun, SavedSeriesIsListedWithItsPointsAndFigures)
             EXPECT_NEAR(v, written, 5e-7 * std::fabs(written) + 1e-300) << k;
         }
     }
+    // The report of the archived series: the same points and figures as the save's.
+    int code = -1;
+    const QString again = root.path() + "/archiviert.pdf";
+    tool({"report", f[0], again}, &code);
+    ASSERT_EQ(code, 0);
+    const QString saved = pdfcheck::text(data + "/Probe_0001.pdf"), archived = pdfcheck::text(again);
+    EXPECT_EQ(pdfcheck::pointRows(archived).size(), count);
+    EXPECT_EQ(pdfcheck::pointRows(archived), pdfcheck::pointRows(saved));
+    const QRegularExpression figure(QString::fromUtf8(R"(U bei 500,000 µA\s+\S+ V)"));
+    EXPECT_EQ(figure.match(archived).captured(0), figure.match(saved).captured(0)) << archived.toStdString();
+    EXPECT_TRUE(archived.contains("Probe, Nr. 1")) << archived.toStdString();
+
     // The save's log line carries the same figure the top bar showed (one computation).
     ASSERT_TRUE(program.terminate());
     const QString l = log();

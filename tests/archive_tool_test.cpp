@@ -2,6 +2,7 @@
 // reads, import of a folder with good and bad files twice, list, points and trend in
 // their CSV forms, and the exit codes.
 #include "ArchiveTarget.h"
+#include "PdfCheck.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -118,4 +119,44 @@ TEST_F(ArchiveTool, ImportListPointsTrend)
     r = run({"--db", "postgresql://postgres@/x?host=" + dir.path() + "&port=1", "list"}, false);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(iniHash(), before);
+}
+
+// The report of an imported series in the station's language and decimal mark; the INI
+// stays as it was.
+TEST_F(ArchiveTool, ReportOfAnArchivedSeries)
+{
+    if (!pdfcheck::available()) GTEST_SKIP() << "poppler-utils missing";
+    orvex::test::WriteImportFolder(QDir(dir.filePath("crv")));
+    ASSERT_EQ(run({"import", "crv"}).code, 0);
+    const QStringList first = run({"list"}).out.split('\n', Qt::SkipEmptyParts).value(1).split(';');
+    ASSERT_EQ(first.size(), 13);
+    {
+        QFile ini(dir.filePath("Config/VENDRICK.INI"));
+        ini.open(QIODevice::Append);
+        ini.write("[PROGRAMM]\r\nLanguage=1033\r\nCSV_Kommazeichen_Wert=46\r\n");
+    }
+    const QByteArray before = iniHash();
+    const QString pdf = dir.filePath("bericht.pdf");
+    TRun r = run({"report", first[0], pdf});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString text = pdfcheck::text(pdf);
+    EXPECT_TRUE(text.contains("Test report")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Prüfplatz 3")));
+    EXPECT_TRUE(text.contains("Charge, No. 1"));
+    // Every point, in the decimal mark of the station.
+    const QRegularExpression row(R"(^\s*\d+\s+\d+\.\d{8}\s+\d+\.\d{8}\s*$)", QRegularExpression::MultilineOption);
+    int rows = 0;
+    for (auto it = row.globalMatch(text); it.hasNext(); it.next()) ++rows;
+    EXPECT_EQ(rows, first[7].toInt());
+    const auto uk = QRegularExpression(QString::fromUtf8(R"(U at 500\.000 µA\s+(\d+\.\d) V)")).match(text);
+    ASSERT_TRUE(uk.hasMatch()) << text.toStdString();
+    EXPECT_NEAR(uk.captured(1).toDouble(), first[8].toDouble(), 0.05);
+    EXPECT_EQ(pdfcheck::rasterImages(pdf), 0);
+    EXPECT_EQ(iniHash(), before);
+
+    for (const QStringList& bad : {QStringList{"report", "keine-id", pdf}, QStringList{"report", first[0]}}) {
+        r = run(bad);
+        EXPECT_EQ(r.code, 1) << bad.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("usage:"));
+    }
 }

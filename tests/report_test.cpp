@@ -42,7 +42,7 @@ TReportInput varistorReport(double step = 1, double scale = 1)
     in.scopeCalibration = "07.03.2015";
     in.settings = {"1 +", false, false, "1 mA", "1 kV", 1, 1, 80, 100, 0.8, 1, "10 /s", "30 %", 312500, 3438};
     in.figureAmpere = 500e-6;
-    in.minAmpere = 1e-6;
+    in.figures = ComputeFigures(in.points, in.figureAmpere, 1e-6);
     return in;
 }
 

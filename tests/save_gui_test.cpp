@@ -183,6 +183,7 @@ private slots:
         QVERIFY(after == before);
         QVERIFY(w.ini().contains("LetzteVersuchsNr=1\r\n"));
         w.expectScreenRestored();
+    }
 
     // Ranges changed after the series: the files keep the series' units, the picture
     // puts each point where it lies on the axes in force. "Kennlinie" printed with a
