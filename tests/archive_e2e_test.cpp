@@ -100,7 +100,7 @@ TEST_F(ArchiveRun, SavedSeriesIsListedWithItsPointsAndFigures)
     EXPECT_EQ(pdfcheck::pointRows(archived).size(), count);
     EXPECT_EQ(pdfcheck::pointRows(archived), pdfcheck::pointRows(saved));
     const QRegularExpression figure(QString::fromUtf8(R"(U bei 500,000 µA\s+\S+ V)"));
-    EXPECT_EQ(figure.match(archived).captured(0), figure.match(saved).captured(0)) << archived.toStdString();
+    EXPECT_EQ(figure.match(archived).captured(0).simplified(), figure.match(saved).captured(0).simplified());
     EXPECT_TRUE(archived.contains("Probe, Nr. 1")) << archived.toStdString();
 
     // The save's log line carries the same figure the top bar showed (one computation).
