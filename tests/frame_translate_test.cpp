@@ -107,7 +107,7 @@ TEST(Translate, ShippedEnglishCoversEveryText)
     const QRegularExpression translated(R"re(TranslateText\(\s*(?:QStringLiteral|QString::fromUtf8|QLatin1String)\(\s*)re" + literal);
     const QRegularExpression design(R"re((?:\btr\(\s*|TranslateDesign\([^,;]+,\s*(?:QStringLiteral|QString::fromUtf8)\(\s*))re" + literal);
     int seen = 0;
-    for (const char* folder : {"app", "frame", "scope", "links", "station", "windows", "dialogs", "params"}) {
+    for (const char* folder : {"app", "frame", "scope", "links", "station", "windows", "dialogs", "params", "results", "chart"}) {
         QDirIterator it(QString(ORVEX_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files);
         while (it.hasNext()) {
             QFile f(it.next());
