@@ -30,6 +30,7 @@ class TDisplayLoop;
 struct TSample;
 struct TSeriesSnapshot;
 struct TReference;
+struct TReferenceRule;
 enum class TPicture;
 class THS3Thread;
 class TAcquisitionHost;
@@ -139,14 +140,16 @@ private:
     void loadReferenceSettings();
     void updateReferenceSeries();
     void judgeCharacteristic();
-    double referenceMinAmpere() const;
+    TReferenceRule referenceRule() const;
+    QString referenceRuleKey() const;
     void recordReferenceComparison(const TSeriesSnapshot& points, const QString& stem);
     std::unique_ptr<TReference> reference_;
     double refTolerance_ = 10, refMinPercent_ = 5;
-    std::vector<double> refU_, refI_, bandLo_, bandHi_;
+    int refMinPoints_ = 3;
+    std::vector<double> refU_, refI_, bandU_, bandI_;
     std::vector<std::uint32_t> kennColors_;
     std::string kennEinheitU_, kennEinheitI_;
-    QString referenceUnits_;
+    QString referenceDrawnFor_;
     QString judgedKey_;  // the points last judged: unchanged points are not judged again
     bool saving_ = false;
     bool xytPlaced_ = false;
