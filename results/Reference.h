@@ -80,7 +80,7 @@ struct TComparison {
     TReferenceRule rule;
     int judged = 0;
     int belowFloor = 0, beyondReference = 0;  // points not judged, by reason
-    double largestPercent = 0;   // the largest deviation by magnitude, with its sign
+    double largestPercent = 0;   // the largest of the points' deviations by magnitude, with its sign
     double largestAtAmpere = 0;
     std::vector<TJudgement> points;  // one per point of the series
 };

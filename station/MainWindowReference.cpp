@@ -126,7 +126,6 @@ void TFoOrvex::judgeCharacteristic()
     if (referenceRuleKey() != referenceDrawnFor_) updateReferenceSeries();
     // Drawn for every record, judged only when the points changed: a new point arrives
     // far less often than a record.
-    const TReferenceRule rule = referenceRule();
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
                             .arg(kennU_.size())
                             .arg(kennU_.empty() ? 0.0 : kennU_.back())
@@ -139,7 +138,7 @@ void TFoOrvex::judgeCharacteristic()
     if (key != judgedKey_) {
         judgedKey_ = key;
         const TComparison c = Compare(*reference_, kennU_, kennI_, QString::fromStdString(kennEinheitU_),
-                                      QString::fromStdString(kennEinheitI_), rule);
+                                      QString::fromStdString(kennEinheitI_), referenceRule());
         kennColors_.assign(kennU_.size(), Options().FarbeKennlinie.rgb() & 0xFFFFFFu);
         for (std::size_t i = 0; i < c.points.size(); ++i)
             if (c.points[i].judged && !c.points[i].inside) kennColors_[i] = 0xFF0000u;
