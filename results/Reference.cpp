@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace orvex {
 
@@ -69,23 +70,53 @@ std::optional<double> ReferenceVoltage(const TReference& ref, double ampere)
     return ref.U[k - 1] + t * (ref.U[k] - ref.U[k - 1]);
 }
 
-std::optional<double> ReferenceCurrent(const TReference& ref, double volt)
+TCurrentAtVoltage::TCurrentAtVoltage(const TReference& ref) : ref_(ref)
 {
-    if (!std::isfinite(volt)) return std::nullopt;
-    // The first segment from low currents whose voltages enclose the voltage; the
-    // current follows the same log-current interpolation as the voltage above.
-    for (std::size_t k = 1; k < ref.I.size(); ++k) {
-        const double u0 = ref.U[k - 1], u1 = ref.U[k];
-        if (volt == u0) return ref.I[k - 1];
-        if (volt == u1) return ref.I[k];
-        if ((volt > u0) != (volt > u1)) {
-            const double t = (volt - u0) / (u1 - u0);
-            const double l0 = std::log(ref.I[k - 1]), l1 = std::log(ref.I[k]);
-            return std::exp(l0 + t * (l1 - l0));
+    const std::size_t m = std::min(ref.U.size(), ref.I.size());
+    if (m < 2) return;
+    volts_.assign(ref.U.begin(), ref.U.begin() + std::ptrdiff_t(m));
+    std::sort(volts_.begin(), volts_.end());
+    volts_.erase(std::unique(volts_.begin(), volts_.end()), volts_.end());
+    auto index = [this](double u) { return std::size_t(std::lower_bound(volts_.begin(), volts_.end(), u) - volts_.begin()); };
+    // Segments from low currents on, each claims the voltages and gaps it spans that no
+    // earlier one claimed; `next` leads past the claimed ones, so each is visited once.
+    const std::size_t places = 2 * volts_.size() - 1;
+    first_.assign(places, -1);
+    std::vector<std::size_t> next(places + 1);
+    std::iota(next.begin(), next.end(), std::size_t(0));
+    auto unclaimed = [&next](std::size_t s) {
+        while (next[s] != s) s = next[s] = next[next[s]];
+        return s;
+    };
+    for (std::size_t k = 1; k < m; ++k) {
+        const auto [lo, hi] = std::minmax(ref.U[k - 1], ref.U[k]);
+        const std::size_t last = 2 * index(hi);
+        for (std::size_t s = unclaimed(2 * index(lo)); s <= last; s = unclaimed(s)) {
+            first_[s] = int(k);
+            next[s] = s + 1;
         }
     }
-    return std::nullopt;
 }
+
+std::optional<double> TCurrentAtVoltage::operator()(double volt) const
+{
+    if (!std::isfinite(volt) || volts_.empty()) return std::nullopt;
+    const std::size_t j = std::size_t(std::lower_bound(volts_.begin(), volts_.end(), volt) - volts_.begin());
+    const bool onOne = j < volts_.size() && volts_[j] == volt;
+    if (!onOne && (j == 0 || j == volts_.size())) return std::nullopt;
+    const int k = first_[onOne ? 2 * j : 2 * j - 1];
+    if (k < 1) return std::nullopt;
+    // On the segment, the current follows the same log-current interpolation as the
+    // voltage in ReferenceVoltage.
+    const double u0 = ref_.U[std::size_t(k) - 1], u1 = ref_.U[std::size_t(k)];
+    if (volt == u0) return ref_.I[std::size_t(k) - 1];
+    if (volt == u1) return ref_.I[std::size_t(k)];
+    const double t = (volt - u0) / (u1 - u0);
+    const double l0 = std::log(ref_.I[std::size_t(k) - 1]), l1 = std::log(ref_.I[std::size_t(k)]);
+    return std::exp(l0 + t * (l1 - l0));
+}
+
+std::optional<double> ReferenceCurrent(const TReference& ref, double volt) { return TCurrentAtVoltage(ref)(volt); }
 
 double ReferenceFloorAmpere(double rangeAmpere, double minPercent, int resolutionBits)
 {
@@ -104,7 +135,10 @@ bool within(double difference, double allowed) { return std::fabs(difference) <=
 
 }  // namespace
 
-TJudgement Judge(const TReference& ref, double volt, double ampere, const TReferenceRule& rule)
+namespace {
+
+TJudgement judge(const TReference& ref, const TCurrentAtVoltage& currentAt, double volt, double ampere,
+                 const TReferenceRule& rule)
 {
     TJudgement j;
     if (!std::isfinite(volt) || !std::isfinite(ampere) || belowFloor(ampere, rule.minAmpere)) {
@@ -114,7 +148,7 @@ TJudgement Judge(const TReference& ref, double volt, double ampere, const TRefer
     const double share = rule.tolerancePercent / 100.0;
     j.referenceVolt = ReferenceVoltage(ref, ampere);
     if (j.referenceVolt && *j.referenceVolt == 0) j.referenceVolt.reset();  // no share of nothing
-    if (rule.rangeAmpere > 0) j.referenceAmpere = ReferenceCurrent(ref, volt);
+    if (rule.rangeAmpere > 0) j.referenceAmpere = currentAt(volt);
     if (!j.referenceVolt && !j.referenceAmpere) {
         j.leftOut = TLeftOut::BeyondReference;
         return j;
@@ -137,33 +171,41 @@ TJudgement Judge(const TReference& ref, double volt, double ampere, const TRefer
     return j;
 }
 
+}  // namespace
+
+TJudgement Judge(const TReference& ref, double volt, double ampere, const TReferenceRule& rule)
+{
+    return judge(ref, TCurrentAtVoltage(ref), volt, ampere, rule);
+}
+
 std::vector<std::pair<double, double>> ReferenceBandOutlines(const TReference& ref, const TReferenceRule& rule)
 {
     std::vector<std::pair<double, double>> out;
     if (ref.I.size() < 2) return out;
     const double share = rule.tolerancePercent / 100.0;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    // Between two neighbours the curve is straight in log-current, bent on the chart's
-    // linear axis: a few steps per segment draw it as it is judged.
-    constexpr int steps = 8;
+    // Each edge on a fine grid (between two neighbours the curve is straight in
+    // log-current, bent on the chart's linear axis), with its corners at the reference's
+    // own points as long as they are few; a long reference is drawn by the grid alone,
+    // so that a frame stays cheap.
+    constexpr int grid = 512;
+    const bool corners = ref.I.size() <= 256;
+    auto ordered = [](std::vector<double>& v, double lo, double hi) {
+        std::erase_if(v, [&](double x) { return !(x >= lo && x <= hi); });
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
 
     // Around the voltage at each current, from the floor (or the reference's smallest
     // current) up: rising on the low-voltage edge, falling on the high one.
-    const double iLow = std::max(ref.I.front(), rule.minAmpere);
-    std::vector<double> currents;
-    if (iLow <= ref.I.back()) {
-        currents.push_back(iLow);
-        for (std::size_t k = 1; k < ref.I.size(); ++k) {
-            const double l0 = std::log(ref.I[k - 1]), l1 = std::log(ref.I[k]);
-            for (int s = 1; s <= steps; ++s) {
-                const double a = s == steps ? ref.I[k] : std::exp(l0 + (l1 - l0) * s / steps);
-                if (a > iLow) currents.push_back(a);
-            }
-        }
-    }
-    std::vector<double> volts;
-    for (double a : currents) volts.push_back(ReferenceVoltage(ref, a).value_or(nan));
+    const double iLow = std::max(ref.I.front(), rule.minAmpere), iHigh = ref.I.back();
+    std::vector<double> currents{iLow, iHigh};
+    if (corners) currents.insert(currents.end(), ref.I.begin(), ref.I.end());
+    for (int s = 1; s < grid; ++s) currents.push_back(iLow * std::pow(iHigh / iLow, double(s) / grid));
+    ordered(currents, iLow, iHigh);
     if (currents.size() >= 2) {
+        std::vector<double> volts;
+        for (double a : currents) volts.push_back(ReferenceVoltage(ref, a).value_or(nan));
         for (std::size_t k = 0; k < currents.size(); ++k) out.emplace_back(volts[k] - std::fabs(volts[k]) * share, currents[k]);
         for (std::size_t k = currents.size(); k-- > 0;) out.emplace_back(volts[k] + std::fabs(volts[k]) * share, currents[k]);
         out.emplace_back(nan, nan);
@@ -171,26 +213,22 @@ std::vector<std::pair<double, double>> ReferenceBandOutlines(const TReference& r
 
     // Around the current at each voltage, over the reference's voltages: rising on the
     // high-current edge, falling on the low one (the same turn as above), never below
-    // the floor. Beside each reference voltage as well, where the curve's first segment
-    // may change.
+    // the floor. Beside each corner as well, where the curve's first segment may change.
     if (!(rule.rangeAmpere > 0)) return out;
     const auto [lo, hi] = std::minmax_element(ref.U.begin(), ref.U.end());
     const double uMin = *lo, uMax = *hi;
     if (!(uMax > uMin)) return out;
-    std::vector<double> grid(ref.U.begin(), ref.U.end());
+    std::vector<double> voltages{uMin, uMax};
     const double nudge = (uMax - uMin) * 1e-9;
-    for (double u : ref.U) {
-        grid.push_back(u - nudge);
-        grid.push_back(u + nudge);
-    }
-    for (int s = 1; s < 64 * steps; ++s) grid.push_back(uMin + (uMax - uMin) * s / (64 * steps));
-    std::erase_if(grid, [&](double u) { return u < uMin || u > uMax; });
-    std::sort(grid.begin(), grid.end());
-    grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
+    if (corners)
+        for (double u : ref.U) voltages.insert(voltages.end(), {u - nudge, u, u + nudge});
+    for (int s = 1; s < grid; ++s) voltages.push_back(uMin + (uMax - uMin) * s / grid);
+    ordered(voltages, uMin, uMax);
+    const TCurrentAtVoltage currentAt(ref);
     const double band = rule.rangeAmpere * share;
     std::vector<std::pair<double, double>> edge;  // (volt, reference ampere)
-    for (double u : grid)
-        if (const std::optional<double> a = ReferenceCurrent(ref, u)) edge.emplace_back(u, *a);
+    for (double u : voltages)
+        if (const std::optional<double> a = currentAt(u)) edge.emplace_back(u, *a);
     if (edge.size() < 2) return out;
     for (const auto& [u, a] : edge) out.emplace_back(u, std::max(a + band, rule.minAmpere));
     for (std::size_t k = edge.size(); k-- > 0;) out.emplace_back(edge[k].first, std::max(edge[k].second - band, rule.minAmpere));
@@ -222,8 +260,9 @@ TComparison Compare(const TReference& ref, std::span<const double> U, std::span<
     const std::size_t n = std::min(U.size(), I.size());
     bool outside = false;
     c.points.reserve(n);
+    const TCurrentAtVoltage currentAt(ref);
     for (std::size_t k = 0; k < n; ++k) {
-        const TJudgement j = Judge(ref, U[k] * fu, I[k] * fi, rule);
+        const TJudgement j = judge(ref, currentAt, U[k] * fu, I[k] * fi, rule);
         c.points.push_back(j);
         if (!j.judged) {
             ++(j.leftOut == TLeftOut::BelowFloor ? c.belowFloor : c.beyondReference);

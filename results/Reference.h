@@ -63,6 +63,18 @@ std::optional<double> ReferenceVoltage(const TReference& ref, double ampere);
 // The curve's current at a voltage: on the first segment (from low currents) whose
 // voltages enclose it, interpolated linearly in log-current; none where no segment does.
 std::optional<double> ReferenceCurrent(const TReference& ref, double volt);
+// The same for many look-ups (a whole series, the band): each found in log time. Keeps
+// a reference to `ref`, which must outlive it.
+class TCurrentAtVoltage {
+public:
+    explicit TCurrentAtVoltage(const TReference& ref);
+    std::optional<double> operator()(double volt) const;
+
+private:
+    const TReference& ref_;
+    std::vector<double> volts_;  // the curve's voltages, sorted, each once
+    std::vector<int> first_;     // the first segment over voltage j (at 2j) and over the gap above it (at 2j + 1)
+};
 // A point in volt and ampere. Inside when it lies within the band in either direction
 // (the edge included); not judged below the floor or beyond the reference's span in
 // both voltage and current.

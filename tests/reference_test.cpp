@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace orvex;
 
@@ -127,4 +128,44 @@ TEST(Reference, Verdict)
     EXPECT_EQ(ReferenceLogLine(fail, u','), QString::fromUtf8("Referenzvergleich n.i.O.: 3 Punkte, größte Abweichung 11,11 % bei 100,000 µA"));
     EXPECT_EQ(compare({{500}, {0.1}, "V", "mA"}, 3).verdict, TVerdict::Fail);
     EXPECT_EQ(compare({}, 3).verdict, TVerdict::None);
+}
+
+// The current at a voltage, found in log time, is the current the plain search finds:
+// the first segment from low currents whose voltages enclose the voltage. On a noisy
+// curve (a ramp's small currents go back and forth in voltage) at every point, between
+// points and beyond the curve.
+TEST(Reference, CurrentAtVoltageAsTheSearchFindsIt)
+{
+    auto search = [](const TReference& ref, double volt) -> std::optional<double> {
+        for (std::size_t k = 1; k < ref.I.size(); ++k) {
+            const double u0 = ref.U[k - 1], u1 = ref.U[k];
+            if (volt == u0) return ref.I[k - 1];
+            if (volt == u1) return ref.I[k];
+            if ((volt > u0) != (volt > u1)) {
+                const double t = (volt - u0) / (u1 - u0);
+                return std::exp(std::log(ref.I[k - 1]) + t * (std::log(ref.I[k]) - std::log(ref.I[k - 1])));
+            }
+        }
+        return std::nullopt;
+    };
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0, 2e-6);
+    std::vector<std::pair<double, double>> points;
+    for (int k = 0; k < 400; ++k) {
+        const double u = std::round(1.2 * k);  // whole volts: voltages repeat, as a scope's steps do
+        points.emplace_back(1e-3 * std::pow(u / 470, 30) + std::fabs(noise(rng)), u);
+    }
+    const TReference ref = CurveOfPoints(points);
+    std::vector<double> volts{-1, 0, 600, std::nan("")};
+    for (double u : ref.U) volts.insert(volts.end(), {u, u + 0.5, std::nextafter(u, 1e9)});
+    std::uniform_real_distribution<double> anywhere(-10, 500);
+    for (int k = 0; k < 2000; ++k) volts.push_back(anywhere(rng));
+    const TCurrentAtVoltage currentAt(ref);
+    int found = 0;
+    for (double u : volts) {
+        const std::optional<double> expected = search(ref, u);
+        EXPECT_EQ(currentAt(u), expected) << u << " V";
+        found += expected.has_value();
+    }
+    EXPECT_GT(found, 2000);
 }
