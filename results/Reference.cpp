@@ -133,10 +133,6 @@ bool belowFloor(double ampere, double floor) { return !(ampere >= floor * (1 - 1
 // The edge is inside; a rounding in the last digits must not decide.
 bool within(double difference, double allowed) { return std::fabs(difference) <= allowed * (1 + 1e-12); }
 
-}  // namespace
-
-namespace {
-
 TJudgement judge(const TReference& ref, const TCurrentAtVoltage& currentAt, double volt, double ampere,
                  const TReferenceRule& rule)
 {
@@ -284,8 +280,7 @@ QString VerdictReason(const TComparison& c, bool translate)
     if (c.verdict != TVerdict::None) return QString();
     const QString text = translate ? TranslateText(QStringLiteral("zu wenige Punkte: %1 von %2"))
                                    : QStringLiteral("zu wenige Punkte: %1 von %2");
-    return text.arg(c.judged)
-        .arg(std::max(1, c.rule.minPoints));
+    return text.arg(c.judged).arg(std::max(1, c.rule.minPoints));
 }
 
 namespace {
@@ -338,7 +333,7 @@ QByteArray ReferenceReportBytes(const TReference& ref, const TSeriesSnapshot& s,
                  QStringLiteral("Abweichung (%)") + sep + QStringLiteral("Ergebnis") + sep + QStringLiteral("I Referenz (A)") +
                  sep + QStringLiteral("Abweichung I (% des Bereichs)");
     // A reference value the point has no counterpart for stays empty.
-    auto optional = [&](const std::optional<double>& v, const QString& text) { return v ? text : QString(); };
+    auto optional = [](const std::optional<double>& v, const QString& text) { return v ? text : QString(); };
     for (int k = 0; k < s.Count() && k < int(c.points.size()); ++k) {
         const TJudgement& j = c.points[std::size_t(k)];
         if (!j.judged) continue;
