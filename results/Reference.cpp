@@ -307,8 +307,11 @@ QString ReferenceLogLine(const TComparison& c, QChar mark)
     // The log keeps only ASCII and the German letters: "–" would read as a blank.
     const QString verdict = c.verdict == TVerdict::None ? QStringLiteral("-") : VerdictText(c.verdict);
     QString line = QStringLiteral("Referenzvergleich ") + verdict + QStringLiteral(": ") + QString::number(c.judged) +
-                   QStringLiteral(" Punkte, größte Abweichung ") + decimal(c.largestPercent, 2, mark) +
-                   QStringLiteral(" % bei ") + currentText(c.largestAtAmpere, mark);
+                   QStringLiteral(" Punkte");
+    // Without a judged point there is no deviation to name.
+    if (c.judged > 0)
+        line += QStringLiteral(", größte Abweichung ") + decimal(c.largestPercent, 2, mark) + QStringLiteral(" % bei ") +
+                currentText(c.largestAtAmpere, mark);
     const QString reason = VerdictReason(c, false);
     return reason.isEmpty() ? line : line + QStringLiteral(" (") + reason + u')';
 }

@@ -127,7 +127,9 @@ TEST(Reference, Verdict)
     EXPECT_DOUBLE_EQ(fail.largestAtAmpere, 1e-4);
     EXPECT_EQ(ReferenceLogLine(fail, u','), QString::fromUtf8("Referenzvergleich n.i.O.: 3 Punkte, größte Abweichung 11,11 % bei 100,000 µA"));
     EXPECT_EQ(compare({{500}, {0.1}, "V", "mA"}, 3).verdict, TVerdict::Fail);
-    EXPECT_EQ(compare({}, 3).verdict, TVerdict::None);
+    const TComparison empty = compare({}, 3);
+    EXPECT_EQ(empty.verdict, TVerdict::None);
+    EXPECT_EQ(ReferenceLogLine(empty, u','), "Referenzvergleich -: 0 Punkte (zu wenige Punkte: 0 von 3)");
 }
 
 // The current at a voltage, found in log time, is the current the plain search finds:
