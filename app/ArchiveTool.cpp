@@ -228,8 +228,10 @@ int Report(TContext& c, const QStringList& args)
     QTemporaryDir languages;
     SetLanguageDirectory(languages.path());
     ApplyLanguage(int(number("Language", 1031)));
-    const QByteArray pdf = ReportPdfBytes(ReportInputOf(*s, mark > 32 && mark < 256 ? QChar(mark) : QChar(u','),
-                                                        number("ReferenzMinStromProzent", 5)));
+    TJudgingSettings judging;
+    judging.minPercent = number("ReferenzMinStromProzent", judging.minPercent);
+    judging.minPoints = int(number("ReferenzMinPunkte", judging.minPoints));
+    const QByteArray pdf = ReportPdfBytes(ReportInputOf(*s, mark > 32 && mark < 256 ? QChar(mark) : QChar(u','), judging));
     QString why;
     if (pdf.isEmpty() || !SafeWriteFile(args[1], pdf, &why)) {
         Err() << "orvex-archive: " << args[1] << " not written: " << why << Qt::endl;

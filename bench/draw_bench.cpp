@@ -3,6 +3,7 @@
 // The chart's own raster path against QPainter with one drawLines per colour.
 //   build/orvex-bench --benchmark_filter=DrawFrame
 #include "Display.h"
+#include "Reference.h"
 #include "XyChart.h"
 
 #include <QPainter>
@@ -85,7 +86,52 @@ void BM_DrawFrameQPainterReference(benchmark::State& state)
     }
 }
 
+// The same frame with a reference loaded: its line and its band (both directions, cut at
+// the floor) under the curve. Against BM_DrawFrame: what the band costs per frame.
+void BM_DrawFrameWithReferenceBand(benchmark::State& state)
+{
+    Frame f;
+    // A varistor's reference as a ramp leaves it: 100 points, noisy at small currents.
+    std::mt19937 rng(5);
+    std::normal_distribution<double> noise(0, 2e-6);
+    std::vector<std::pair<double, double>> points;
+    for (int k = 0; k < 100; ++k) {
+        const double u = 4.7 * k;
+        points.emplace_back(1e-3 * std::pow(u / 470, 30) + std::fabs(noise(rng)), u);
+    }
+    const TReference ref = CurveOfPoints(points);
+    std::vector<double> ru, ri, bu, bi;
+    for (std::size_t k = 0; k < ref.U.size(); ++k) {
+        ru.push_back(ref.U[k] / 1000);
+        ri.push_back(ref.I[k] * 1000);
+    }
+    for (const auto& [u, i] : ReferenceBandOutlines(ref, TReferenceRule{10, 1e-3, 5e-5, 3})) {
+        bu.push_back(u / 1000);
+        bi.push_back(i * 1000);
+    }
+    f.chart.SetSeriesCount(5);
+    TChartSeries& line = f.chart.Series(TXyChart::Referenz);
+    line.x = ru.data();
+    line.y = ri.data();
+    line.count = int(ru.size());
+    line.underlay = true;
+    TChartSeries& band = f.chart.Series(TXyChart::Band);
+    band.kind = TChartSeries::Kind::Band;
+    band.x = bu.data();
+    band.y = bi.data();
+    band.count = int(bu.size());
+    band.color = QColor(255, 255, 255, 55);
+    band.underlay = true;
+    QImage image(1600, 1000, QImage::Format_RGB32);
+    for (auto _ : state) {
+        f.chart.RenderImage(image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["band points"] = double(bu.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrameWithReferenceBand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameQPainterReference)->Unit(benchmark::kMillisecond);

@@ -240,13 +240,24 @@ std::vector<const TChartSeries*> TXyChart::drawOrder() const
     return order;
 }
 
-QPolygonF BandPolygon(const TChartMapping& m, const TChartSeries& s)
+QPainterPath BandPath(const TChartMapping& m, const TChartSeries& s)
 {
-    QPolygonF poly;
-    if (!s.x2) return poly;
-    for (int i = 0; i < s.count; ++i) poly << m.toPixel(s.x[i], s.y[i]);
-    for (int i = s.count - 1; i >= 0; --i) poly << m.toPixel(s.x2[i], s.y[i]);
-    return poly;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    QPolygonF outline;
+    auto close = [&] {
+        if (outline.size() >= 3) {
+            path.addPolygon(outline);
+            path.closeSubpath();
+        }
+        outline.clear();
+    };
+    for (int i = 0; i < s.count; ++i) {
+        if (std::isnan(s.x[i]) || std::isnan(s.y[i])) close();
+        else outline << m.toPixel(s.x[i], s.y[i]);
+    }
+    close();
+    return path;
 }
 
 void TXyChart::rasterSeries(QImage& image, const TChartMapping& plot) const
@@ -261,7 +272,7 @@ void TXyChart::rasterSeries(QImage& image, const TChartMapping& plot) const
             p.setClipRect(clip);
             p.setPen(Qt::NoPen);
             p.setBrush(s.color);
-            p.drawPolygon(BandPolygon(m, s));
+            p.drawPath(BandPath(m, s));
             continue;
         }
         const std::uint32_t color = s.color.rgb() & 0xFFFFFFu;
@@ -338,7 +349,7 @@ void TXyChart::RenderPainter(QPainter& p, const QRectF& target, double dpiScale)
         if (s.kind == TChartSeries::Kind::Band) {
             p.setPen(Qt::NoPen);
             p.setBrush(s.color);
-            p.drawPolygon(BandPolygon(m, s));
+            p.drawPath(BandPath(m, s));
             continue;
         }
         if (s.kind == TChartSeries::Kind::Points) {

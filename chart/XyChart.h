@@ -5,6 +5,7 @@
 // segments). Renders to the screen, to a QImage of any size and to any QPainter device.
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QString>
 #include <QWidget>
@@ -15,12 +16,13 @@
 namespace orvex {
 
 struct TChartSeries {
+    // A band: closed outlines, each ended by a point of NaN and all turned the same way
+    // round, filled as one area (where they overlap no darker than elsewhere).
     enum class Kind { FastLine, Points, Band };
     Kind kind = Kind::FastLine;
     QString title;
     const double* x = nullptr;
     const double* y = nullptr;
-    const double* x2 = nullptr;  // a band's other edge: filled between (x, y) and (x2, y)
     int count = 0;
     const std::uint32_t* colors = nullptr;  // one 0xRRGGBB per point, or null for `color`
     QColor color = Qt::green;
@@ -130,7 +132,8 @@ void RasterPolyline(QImage& image, const QRect& clip, const TChartMapping& m, co
 // its own colour when `colors` is given.
 void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
                   int count, std::uint32_t color, int size = 3, const std::uint32_t* colors = nullptr);
-// The area between two edges over the same y values.
-QPolygonF BandPolygon(const TChartMapping& m, const TChartSeries& s);
+// A band's area in pixels: its outlines filled by the winding rule, so that the area is
+// their union (outlines turned the other way round would cut holes).
+QPainterPath BandPath(const TChartMapping& m, const TChartSeries& s);
 
 }  // namespace orvex

@@ -87,7 +87,7 @@ public:
         const double half = area_.width() * 0.54;
         settings(QRectF(0, y, half - 12, 0));
         const double afterFigures = figures(QRectF(half, y, area_.width() - half, 0));
-        verdict(QRectF(half, afterFigures + 8, area_.width() - half, 92));
+        verdict(QRectF(half, afterFigures + 8, area_.width() - half, 104));
         footer(1);
     }
 
@@ -265,18 +265,23 @@ private:
         const double fu = VoltFactor(s.EinheitU), fi = AmpereFactor(s.EinheitI);
         const QColor bandColour(222, 222, 222), refColour(110, 110, 110);
         if (in_.reference) {
-            // The band: at each current of the reference the voltage may differ by the share.
+            // The band: the area where a point is judged inside, in both directions.
             const TReference& r = in_.reference->curve;
-            const double share = in_.reference->tolerancePercent / 100;
-            QPolygonF band, line;
-            for (std::size_t k = 0; k < r.U.size(); ++k) {
-                band << px(r.U[k] * (1 - share) / fu, r.I[k] / fi);
-                line << px(r.U[k] / fu, r.I[k] / fi);
+            QPainterPath band;
+            band.setFillRule(Qt::WindingFill);
+            QPolygonF outline, line;
+            for (const auto& [volt, ampere] : ReferenceBandOutlines(r, in_.reference->comparison.rule)) {
+                if (std::isnan(volt) || std::isnan(ampere)) {
+                    band.addPolygon(outline);
+                    band.closeSubpath();
+                    outline.clear();
+                } else outline << px(volt / fu, ampere / fi);
             }
-            for (std::size_t k = r.U.size(); k-- > 0;) band << px(r.U[k] * (1 + share) / fu, r.I[k] / fi);
+            band.addPolygon(outline);
+            for (std::size_t k = 0; k < r.U.size(); ++k) line << px(r.U[k] / fu, r.I[k] / fi);
             p_.setPen(Qt::NoPen);
             p_.setBrush(bandColour);
-            p_.drawPolygon(band);
+            p_.drawPath(band);
             p_.setBrush(Qt::NoBrush);
             p_.setPen(QPen(refColour, 0.9));
             p_.drawPolyline(line);
@@ -330,7 +335,7 @@ private:
                                   QFileInfoName(in_.reference->curve.file),
                               1, refColour});
             legend.push_back({TranslateText(QStringLiteral("Toleranzband")) + QStringLiteral(" ±") +
-                                  DecimalText(in_.reference->tolerancePercent, 1, mark_) + QStringLiteral(" %"),
+                                  DecimalText(in_.reference->comparison.rule.tolerancePercent, 1, mark_) + QStringLiteral(" %"),
                               2, bandColour});
             if (in_.reference->comparison.verdict == TVerdict::Fail)
                 legend.push_back({TranslateText(QStringLiteral("außerhalb der Toleranz")), 0, QColor(255, 0, 0)});
@@ -443,7 +448,7 @@ private:
         const TReportReference& r = *in_.reference;
         const TComparison& c = r.comparison;
         line(TranslateText(QStringLiteral("Referenz: ")) + QFileInfoName(r.curve.file));
-        line(TranslateText(QStringLiteral("Toleranz")) + QStringLiteral(": ±") + DecimalText(r.tolerancePercent, 1, mark_) +
+        line(TranslateText(QStringLiteral("Toleranz")) + QStringLiteral(": ±") + DecimalText(c.rule.tolerancePercent, 1, mark_) +
              QStringLiteral(" %"));
         line(TranslateText(QStringLiteral("Beurteilte Punkte")) + QStringLiteral(": ") + QString::number(c.judged) +
              TranslateText(QStringLiteral(" von ")) + QString::number(in_.points.Count()));
@@ -451,6 +456,8 @@ private:
             line(TranslateText(QStringLiteral("Größte Abweichung")) + QStringLiteral(": ") +
                  (c.largestPercent > 0 ? QStringLiteral("+") : QString()) + DecimalText(c.largestPercent, 2, mark_) +
                  QStringLiteral(" %") + TranslateText(QStringLiteral(" bei ")) + AmpereText(c.largestAtAmpere, mark_));
+        // Without a verdict, why (too few points judged, none at all).
+        if (c.verdict == TVerdict::None) line(VerdictReason(c, true));
     }
 
     const TReportInput& in_;

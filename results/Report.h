@@ -38,8 +38,7 @@ struct TReportSettings {
 
 struct TReportReference {
     TReference curve;                    // volt and ampere
-    double tolerancePercent = 10;
-    TComparison comparison;              // of the report's points
+    TComparison comparison;              // of the report's points, with the rule it used
 };
 
 struct TReportInput {

@@ -26,7 +26,7 @@ int limitPercent(const QString& limits, QChar quantity)
 
 }  // namespace
 
-TReportInput ReportInputOf(const TArchiveSeries& s, QChar decimalMark, double referenceMinPercent)
+TReportInput ReportInputOf(const TArchiveSeries& s, QChar decimalMark, const TJudgingSettings& judging)
 {
     TReportInput in;
     in.points.EinheitU = s.unitU;
@@ -66,9 +66,12 @@ TReportInput ReportInputOf(const TArchiveSeries& s, QChar decimalMark, double re
     if (!s.referenceFile.isEmpty() && !s.refU.empty()) {
         TReportReference r;
         r.curve = TReference{s.referenceFile, s.refU, s.refI};
-        r.tolerancePercent = s.tolerancePercent.value_or(10);
-        const double minAmpere = st.currentFullScale * AmpereFactor(s.unitI) * referenceMinPercent / 100;
-        r.comparison = Compare(r.curve, in.points, r.tolerancePercent, minAmpere);
+        TReferenceRule rule;
+        rule.tolerancePercent = s.tolerancePercent.value_or(10);
+        rule.rangeAmpere = st.currentFullScale * AmpereFactor(s.unitI);
+        rule.minAmpere = ReferenceFloorAmpere(rule.rangeAmpere, judging.minPercent, judging.resolutionBits);
+        rule.minPoints = judging.minPoints;
+        r.comparison = Compare(r.curve, in.points, rule);
         in.reference = std::move(r);
     }
     in.decimalMark = decimalMark;

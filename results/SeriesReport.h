@@ -6,8 +6,13 @@
 
 namespace orvex {
 
-// `referenceMinPercent`: the share of the current range below which a point is not
-// judged against the reference (the station's ReferenzMinStromProzent).
-TReportInput ReportInputOf(const TArchiveSeries& s, QChar decimalMark, double referenceMinPercent = 5);
+// How the station judged against a reference (ReferenzMinStromProzent, ReferenzMinPunkte,
+// the scope's resolution); the series brings its tolerance and current range.
+struct TJudgingSettings {
+    double minPercent = 5;
+    int minPoints = 3;
+    int resolutionBits = 12;
+};
+TReportInput ReportInputOf(const TArchiveSeries& s, QChar decimalMark, const TJudgingSettings& judging = {});
 
 }  // namespace orvex

@@ -36,6 +36,7 @@ struct TReportInput;
 struct TReference;
 struct TFigures;
 struct TSaveJob;
+struct TReferenceRule;
 enum class TPicture;
 class THS3Thread;
 class TAcquisitionHost;
@@ -158,7 +159,8 @@ private:
     void loadReferenceSettings();
     void updateReferenceSeries();
     void judgeCharacteristic();
-    double referenceMinAmpere() const;
+    TReferenceRule referenceRule() const;
+    QString referenceRuleKey() const;
     // The reference's side file of a save, a member of its file set (a removal of an
     // earlier one when no reference is loaded); and the log line once the set is written.
     TFileSetMember referenceSideFile(const TSeriesSnapshot& points, const QString& stem) const;
@@ -175,10 +177,11 @@ private:
     QString figuresKey_;  // the points whose figures the top bar shows
     std::unique_ptr<TReference> reference_;
     double refTolerance_ = 10, refMinPercent_ = 5;
-    std::vector<double> refU_, refI_, bandLo_, bandHi_;
+    int refMinPoints_ = 3;
+    std::vector<double> refU_, refI_, bandU_, bandI_;
     std::vector<std::uint32_t> kennColors_;
     std::string kennEinheitU_, kennEinheitI_;
-    QString referenceUnits_;
+    QString referenceDrawnFor_;
     QString judgedKey_;  // the points last judged: unchanged points are not judged again
     bool saving_ = false;
     bool xytPlaced_ = false;

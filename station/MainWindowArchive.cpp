@@ -97,7 +97,7 @@ void TFoOrvex::archiveSave(const TSaveJob& job)
     for (double i : p.I) s.I.push_back(i * fi);
     s.figures = figuresOf(p);
     if (reference_) {
-        const TComparison c = Compare(*reference_, p, refTolerance_, referenceMinAmpere());
+        const TComparison c = Compare(*reference_, p, referenceRule());
         s.referenceFile = reference_->file;
         s.refU = reference_->U;
         s.refI = reference_->I;

@@ -10,6 +10,7 @@
 #include "MeasurementState.h"
 #include "MessageWindow.h"
 #include "Reference.h"
+#include "ScopeState.h"
 #include "SettingsCheck.h"
 #include "Startup.h"
 #include "TextFunctions.h"
@@ -32,6 +33,8 @@ void TFoOrvex::loadReferenceSettings()
                                  IniReadFloat(P, QStringLiteral("ReferenzToleranzProzent"), 10), 0.01, 100, 10);
     refMinPercent_ = ClampSetting(P, QStringLiteral("ReferenzMinStromProzent"),
                                   IniReadFloat(P, QStringLiteral("ReferenzMinStromProzent"), 5), 0, 100, 5);
+    refMinPoints_ = ClampSetting(P, QStringLiteral("ReferenzMinPunkte"), IniReadInteger(P, QStringLiteral("ReferenzMinPunkte"), 3),
+                                 1, 10000);
     const QString file = IniReadString(P, QStringLiteral("Referenzdatei"), QString()).trimmed();
     if (!file.isEmpty()) LoadReference(file, false);
 }
@@ -77,36 +80,36 @@ void TFoOrvex::ReferenzLadenClick()
     TakeKeys();
 }
 
-// The reference and its band in the display's units, following the ranges.
+// The reference and its band in the display's units, following the ranges; the band is
+// the area where a point counts as inside, so it follows the current range's floor too.
 void TFoOrvex::updateReferenceSeries()
 {
     TChartSeries& line = xyChart->Series(TXyChart::Referenz);
     TChartSeries& band = xyChart->Series(TXyChart::Band);
     refU_.clear();
     refI_.clear();
-    bandLo_.clear();
-    bandHi_.clear();
+    bandU_.clear();
+    bandI_.clear();
     if (reference_) {
         const TMeasurementState& m = Measurement();
         const double fu = VoltFactor(QString::fromStdString(m.SpannungsEinheit.get()));
         const double fi = AmpereFactor(QString::fromStdString(m.StromEinheit.get()));
-        const double share = refTolerance_ / 100.0;
         for (std::size_t k = 0; k < reference_->U.size(); ++k) {
-            const double u = reference_->U[k] / fu;
-            refU_.push_back(u);
+            refU_.push_back(reference_->U[k] / fu);
             refI_.push_back(reference_->I[k] / fi);
-            bandLo_.push_back(u * (1 - share));
-            bandHi_.push_back(u * (1 + share));
         }
-        referenceUnits_ = QString::fromStdString(m.SpannungsEinheit.get()) + u'/' + QString::fromStdString(m.StromEinheit.get());
+        for (const auto& [u, i] : ReferenceBandOutlines(*reference_, referenceRule())) {
+            bandU_.push_back(u / fu);
+            bandI_.push_back(i / fi);
+        }
+        referenceDrawnFor_ = referenceRuleKey();
     }
     line.x = refU_.data();
     line.y = refI_.data();
     line.count = int(refU_.size());
-    band.x = bandLo_.data();
-    band.x2 = bandHi_.data();
-    band.y = refI_.data();
-    band.count = int(refI_.size());
+    band.x = bandU_.data();
+    band.y = bandI_.data();
+    band.count = int(bandU_.size());
     xyChart->Refresh();
 }
 
@@ -120,38 +123,56 @@ void TFoOrvex::judgeCharacteristic()
         top_->SetVerdict(QString(), "gray");
         return;
     }
-    const TMeasurementState& m = Measurement();
-    const QString units = QString::fromStdString(m.SpannungsEinheit.get()) + u'/' + QString::fromStdString(m.StromEinheit.get());
-    if (units != referenceUnits_) updateReferenceSeries();
+    if (referenceRuleKey() != referenceDrawnFor_) updateReferenceSeries();
     // Drawn for every record, judged only when the points changed: a new point arrives
     // far less often than a record.
-    const double minAmpere = referenceMinAmpere();
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
                             .arg(kennU_.size())
                             .arg(kennU_.empty() ? 0.0 : kennU_.back())
                             .arg(kennI_.empty() ? 0.0 : kennI_.back())
                             .arg(kennU_.empty() ? 0.0 : kennU_.front())
                             .arg(QString::fromStdString(kennEinheitU_ + '/' + kennEinheitI_))
-                            .arg(minAmpere)
+                            .arg(referenceDrawnFor_)
                             .arg(reference_->file)
                             .arg(Options().FarbeKennlinie.rgb());
     if (key != judgedKey_) {
         judgedKey_ = key;
         const TComparison c = Compare(*reference_, kennU_, kennI_, QString::fromStdString(kennEinheitU_),
-                                      QString::fromStdString(kennEinheitI_), refTolerance_, minAmpere);
+                                      QString::fromStdString(kennEinheitI_), referenceRule());
         kennColors_.assign(kennU_.size(), Options().FarbeKennlinie.rgb() & 0xFFFFFFu);
         for (std::size_t i = 0; i < c.points.size(); ++i)
             if (c.points[i].judged && !c.points[i].inside) kennColors_[i] = 0xFF0000u;
         const char* colour = c.verdict == TVerdict::Pass ? "#00a000" : c.verdict == TVerdict::Fail ? "#d00000" : "gray";
-        top_->SetVerdict(TranslateText(QStringLiteral("Referenz: ")) + VerdictText(c.verdict), colour);
+        const QString reason = VerdictReason(c, true);
+        top_->SetVerdict(TranslateText(QStringLiteral("Referenz: ")) + VerdictText(c.verdict) +
+                             (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')'),
+                         colour);
     }
     k.colors = kennColors_.empty() ? nullptr : kennColors_.data();
 }
 
-double TFoOrvex::referenceMinAmpere() const
+// The rule in force: the tolerance, the current range selected now with its floor (a
+// share of the range, at least four steps of the scope's resolution) and the points an
+// "i.O." needs.
+TReferenceRule TFoOrvex::referenceRule() const
 {
     const TMeasurementState& m = Measurement();
-    return m.StromBereichWert * AmpereFactor(QString::fromStdString(m.StromEinheit.get())) * refMinPercent_ / 100.0;
+    TReferenceRule rule;
+    rule.tolerancePercent = refTolerance_;
+    rule.rangeAmpere = m.StromBereichWert * AmpereFactor(QString::fromStdString(m.StromEinheit.get()));
+    rule.minAmpere = ReferenceFloorAmpere(rule.rangeAmpere, refMinPercent_, Scope().Resolution);
+    rule.minPoints = refMinPoints_;
+    return rule;
+}
+
+// What the drawn band depends on besides the reference itself.
+QString TFoOrvex::referenceRuleKey() const
+{
+    const TMeasurementState& m = Measurement();
+    return QStringLiteral("%1/%2/%3/%4").arg(QString::fromStdString(m.SpannungsEinheit.get()),
+                                             QString::fromStdString(m.StromEinheit.get()))
+        .arg(m.StromBereichWert.load())
+        .arg(int(Scope().Resolution));
 }
 
 // At a save: the side file next to the result files, written with them; without a
@@ -161,8 +182,8 @@ TFileSetMember TFoOrvex::referenceSideFile(const TSeriesSnapshot& points, const 
     const QString path = QDir(Startup().Datapath).filePath(stem + QStringLiteral("_ref.txt"));
     if (!reference_) return {path, {}};
     return {path, [this, &points](QByteArray& bytes, QString&) {
-                const TComparison c = Compare(*reference_, points, refTolerance_, referenceMinAmpere());
-                bytes = ReferenceReportBytes(*reference_, points, c, refTolerance_, Formats().decimalMark);
+                const TComparison c = Compare(*reference_, points, referenceRule());
+                bytes = ReferenceReportBytes(*reference_, points, c, Formats().decimalMark);
                 return true;
             }};
 }
@@ -170,7 +191,7 @@ TFileSetMember TFoOrvex::referenceSideFile(const TSeriesSnapshot& points, const 
 void TFoOrvex::logReferenceComparison(const TSeriesSnapshot& points) const
 {
     if (!reference_) return;
-    const TComparison c = Compare(*reference_, points, refTolerance_, referenceMinAmpere());
+    const TComparison c = Compare(*reference_, points, referenceRule());
     WriteLog(QStringLiteral("Info"), ReferenceLogLine(c, Formats().decimalMark));
 }
 

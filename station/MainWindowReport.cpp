@@ -99,8 +99,7 @@ TReportInput TFoOrvex::ReportInput(TSeriesSnapshot points, const QString& stem) 
     in.figureAmpere = archiveConfig_.figureAmpere;
     in.figures = figuresOf(in.points);
     if (reference_)
-        in.reference = TReportReference{*reference_, refTolerance_,
-                                        Compare(*reference_, in.points, refTolerance_, referenceMinAmpere())};
+        in.reference = TReportReference{*reference_, Compare(*reference_, in.points, referenceRule())};
     in.decimalMark = Formats().decimalMark;
     in.limitColour = Options().FarbeGrenzwerte;
     return in;

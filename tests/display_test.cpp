@@ -1,10 +1,12 @@
 // What the display derives from a record, and the chart's pixel geometry.
 #include "Display.h"
+#include "Reference.h"
 #include "XyChart.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -151,6 +153,60 @@ TEST(Chart, PrintsToPdfAtPrinterResolution)
             green += c.green() > 180 && c.red() < 90 && c.blue() < 90;
         }
     EXPECT_GT(green, 150);
+}
+
+// The band on the chart is the region where a point counts as inside: the voltage's band
+// at low currents, the current's band on the flat part, cut at the floor; where the two
+// overlap the shade is the same.
+TEST(Chart, ReferenceBandIsWhereAPointIsInside)
+{
+    const TReference ref{"ref.crv", {300, 400, 450, 470}, {1e-6, 1e-5, 1e-4, 1e-3}};
+    const TReferenceRule rule{10, 1e-3, 5e-5, 3};  // 5 % of the 1 mA range
+    std::vector<double> x, y;
+    for (const auto& [u, i] : ReferenceBandOutlines(ref, rule)) {
+        x.push_back(u);
+        y.push_back(i);
+    }
+    TXyChart chart;
+    chart.resize(1000, 800);
+    chart.Bottom().minimum = 200;
+    chart.Bottom().maximum = 600;
+    chart.Left().minimum = 0;
+    chart.Left().maximum = 1.2e-3;
+    chart.BackWall = chart.PanelColor = chart.GridColor = Qt::black;
+    TChartSeries& band = chart.Series(TXyChart::XY);
+    band.kind = TChartSeries::Kind::Band;
+    band.x = x.data();
+    band.y = y.data();
+    band.count = int(x.size());
+    band.color = QColor(255, 255, 255, 55);
+    const TChartMapping m = chart.Mapping(QRectF(chart.rect()));
+    const QPainterPath path = BandPath(m, band);
+    int inside = 0, outside = 0;
+    for (double u = 201; u <= 600; u += 2)  // never on the span's end, an edge too
+        for (double i = 0; i <= 1.2e-3; i += 4e-6) {
+            // Right at an edge the drawn outline is straight between its corners.
+            TReferenceRule narrow = rule, wide = rule;
+            narrow.tolerancePercent = 9.5;
+            wide.tolerancePercent = 10.5;
+            if (Judge(ref, u, i, narrow).inside != Judge(ref, u, i, wide).inside || std::fabs(i - rule.minAmpere) < 2e-6)
+                continue;
+            const bool in = Judge(ref, u, i, rule).inside;
+            ++(in ? inside : outside);
+            ASSERT_EQ(path.contains(m.toPixel(u, i)), in) << u << " V, " << i * 1e6 << " µA";
+        }
+    EXPECT_GT(inside, 300);
+    EXPECT_GT(outside, 3000);
+
+    QImage image(1000, 800, QImage::Format_RGB32);
+    chart.RenderImage(image);
+    auto shade = [&](double u, double i) {
+        const QPointF p = m.toPixel(u, i);
+        return image.pixel(int(std::lround(p.x())), int(std::lround(p.y()))) & 0xFFFFFFu;
+    };
+    EXPECT_NE(shade(330, 60e-6), 0u);                    // the current's band alone
+    EXPECT_EQ(shade(455, 150e-6), shade(330, 60e-6));    // both bands
+    EXPECT_EQ(shade(330, 25e-6), 0u);                    // below the floor
 }
 
 int main(int argc, char** argv)

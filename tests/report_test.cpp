@@ -139,10 +139,11 @@ TEST(Report, VerdictBoxAndBand)
         {"a second series inside", 1.02, true, "i.O.", "Größte Abweichung: +2,00 %"},
         {"another object", 1.3, true, "n.i.O.", "Größte Abweichung: +30,00 %"},
     };
+    const TReferenceRule rule{10, 1e-3, 1e-6, 3};
     for (const Case& c : cases) {
         TReportInput in = varistorReport(5, c.scale);
         if (c.withReference)
-            in.reference = TReportReference{curve, 10, Compare(curve, in.points, 10, 1e-6)};
+            in.reference = TReportReference{curve, Compare(curve, in.points, rule)};
         const Pdf pdf(ReportPdfBytes(in));
         const QString text = pdf.text();
         const auto box = text.indexOf("Urteil");
@@ -172,7 +173,8 @@ TEST(Report, EnglishCarriesNoGermanText)
     ApplyLanguage(1033);
     TReportInput in = varistorReport(5, 1.3);
     TReference curve{"ref.crv", {400, 450, 470}, {1e-5, 1e-4, 1e-3}};
-    in.reference = TReportReference{curve, 10, Compare(curve, in.points, 10, 1e-6)};
+    const TReferenceRule rule{10, 1e-3, 1e-6, 3};
+    in.reference = TReportReference{curve, Compare(curve, in.points, rule)};
     const QString text = Pdf(ReportPdfBytes(in)).text();
     ApplyLanguage(1031);
     ASSERT_TRUE(text.contains("Test report")) << text.left(2000).toStdString();
