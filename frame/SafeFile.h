@@ -11,4 +11,8 @@ namespace orvex {
 // False with the reason in `error` (the system's text, e.g. "No space left on device").
 bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Removes the temporary files a killed program left beside `path`; those of a process
+// that still runs (another instance writing the same file) stay. Returns how many went.
+int RemoveLeftoverTempFiles(const QString& path);
+
 }  // namespace orvex
