@@ -299,7 +299,7 @@ int IniReadInteger(const QString& section, const QString& key, int def)
     bool ok = false;
     int value = text ? text->trimmed().toInt(&ok) : def;
     if (text && !ok && !text->trimmed().isEmpty()) {
-        NoteSettingProblem(sectionName(section), key, *text, defText);
+        NoteSettingProblem(section, key, *text, defText);
         value = def;
     } else if (!ok) {
         value = def;

@@ -53,7 +53,7 @@ TEST_F(IniFormats, TypedReadsWriteDefaultsBack)
         EXPECT_EQ(IniReadInteger("PROGRAMM", "Breite", 80), 80);
         EXPECT_EQ(IniReadInteger("PROGRAMM", "Hex", 3), 3);
     }
-    EXPECT_EQ(TakeSettingProblems(), (QStringList{"Ungültige Einstellung PROGRAMM/Hintdauer=abc, verwendet wird 5000",
+    EXPECT_EQ(TakeSettingProblems(), (QStringList{"Ungültige Einstellung Programm/Hintdauer=abc, verwendet wird 5000",
                                                   "Ungültige Einstellung PROGRAMM/Breite=80.5, verwendet wird 80",
                                                   "Ungültige Einstellung PROGRAMM/Hex=0x10, verwendet wird 3"}));
     EXPECT_EQ(IniReadInteger("PROGRAMM", "Ohnezahl", 7), 7);  // empty: as missing, the default written
