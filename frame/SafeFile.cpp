@@ -1,5 +1,6 @@
 #include "SafeFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,7 +97,11 @@ int RemoveLeftoverTempFiles(const QString& path)
         bool ok = false;
         const int pid = name.mid(prefix.size()).section(u'-', 0, 0).toInt(&ok);
         const bool running = ok && pid > 0 && (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM);
-        if (!running && QFile::remove(dir.filePath(name))) ++removed;
+        // A write takes milliseconds: a file untouched for a minute is no one's, also when
+        // the folder is shared with another machine, whose processes we cannot see.
+        const QDateTime changed = QFileInfo(dir.filePath(name)).lastModified();
+        const bool recent = changed.secsTo(QDateTime::currentDateTime()) < 60;
+        if (!running && !recent && QFile::remove(dir.filePath(name))) ++removed;
     }
     return removed;
 }

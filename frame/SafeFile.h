@@ -12,7 +12,8 @@ namespace orvex {
 bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Removes the temporary files a killed program left beside `path`; those of a process
-// that still runs (another instance writing the same file) stay. Returns how many went.
+// that still runs here and those written in the last minute (maybe from another machine
+// sharing the folder) stay. Returns how many went.
 int RemoveLeftoverTempFiles(const QString& path);
 
 }  // namespace orvex

@@ -11,6 +11,8 @@
 #include "QtPrinters.h"
 #include "SmallDisk.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -269,21 +271,31 @@ TEST(IniFile, EveryLeadingByteOrderMarkIsSkipped)
     }
 }
 
-// A write cut short by a kill leaves its temporary file; the next start removes it,
-// but not one of a process that still runs (an instance beside, writing the same file).
+// A write cut short by a kill leaves its temporary file; the next start removes it, but
+// not one of a process that still runs (an instance beside, writing the same file) nor
+// one written in the last minute (perhaps by another machine sharing the folder).
 TEST_F(IniFormats, StartRemovesTemporaryFilesOfAKilledWrite)
 {
     TempStation st("[A]\r\nk=1\r\n");
     const pid_t child = fork();
     if (child == 0) _exit(0);
     waitpid(child, nullptr, 0);
-    const QString dead = st.config + QString("/.VENDRICK.INI.tmp-%1-0").arg(child);
-    const QString alive = st.config + QString("/.VENDRICK.INI.tmp-%1-3").arg(getppid());
-    TempStation::write(dead, "[A]\r\nk=");
-    TempStation::write(alive, "[A]\r\nk=2\r\n");
+    const struct {
+        const char* what;
+        pid_t writer;
+        int ageSeconds;
+        bool removed;
+    } cases[] = {{"killed", child, 120, true}, {"still running", getppid(), 120, false}, {"just written", child, 0, false}};
+    std::vector<QString> names;
+    for (const auto& c : cases) {
+        names.push_back(st.config + QString("/.VENDRICK.INI.tmp-%1-%2").arg(c.writer).arg(names.size()));
+        TempStation::write(names.back(), "[A]\r\nk=");
+        QFile f(names.back());
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds), QFileDevice::FileModificationTime);
+    }
     ASSERT_TRUE(IniLoadAtStart());
-    EXPECT_FALSE(QFile::exists(dead));
-    EXPECT_TRUE(QFile::exists(alive));
+    for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(QFile::exists(names[k]), !cases[k].removed) << cases[k].what;
     EXPECT_EQ(IniReadInteger("A", "k", 0), 1);
     EXPECT_EQ(st.text(), "[A]\r\nk=1\r\n");
 }

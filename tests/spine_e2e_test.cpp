@@ -3,6 +3,7 @@
 #include "ProgramRun.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -67,6 +68,11 @@ TEST_F(Station, FirstStartFillsTheConfigurationAndLogsTheEnd)
     writeFile(config + "/VENDRICK.INI", "[PROGRAMM]\r\nDefault_NKStellen=abc\r\n");
     const QString leftover = config + "/.VENDRICK.INI.tmp-" + QString::number(deadPid()) + "-0";
     writeFile(leftover, "[PROGRAMM]\r\n");
+    {
+        QFile f(leftover);  // killed two minutes ago
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime);
+    }
     ProgramRun run;
     run.start(station, runtime.path());
     waitForStart();
