@@ -283,25 +283,6 @@ QString VerdictReason(const TComparison& c, bool translate)
     return text.arg(c.judged).arg(std::max(1, c.rule.minPoints));
 }
 
-namespace {
-
-QString decimal(double v, int decimals, QChar mark)
-{
-    QString t = QString::number(v, 'f', decimals);
-    return t.replace(u'.', mark);
-}
-
-// A current with the unit that reads best: A, mA or µA.
-QString currentText(double ampere, QChar mark)
-{
-    const double a = std::fabs(ampere);
-    if (a >= 1) return decimal(ampere, 3, mark) + QStringLiteral(" A");
-    if (a >= 1e-3) return decimal(ampere * 1e3, 3, mark) + QStringLiteral(" mA");
-    return decimal(ampere * 1e6, 3, mark) + QString::fromUtf8(" µA");
-}
-
-}  // namespace
-
 QString ReferenceLogLine(const TComparison& c, QChar mark)
 {
     // The log keeps only ASCII and the German letters: "–" would read as a blank.
@@ -310,8 +291,8 @@ QString ReferenceLogLine(const TComparison& c, QChar mark)
                    QStringLiteral(" Punkte");
     // Without a judged point there is no deviation to name.
     if (c.judged > 0)
-        line += QStringLiteral(", größte Abweichung ") + decimal(c.largestPercent, 2, mark) + QStringLiteral(" % bei ") +
-                currentText(c.largestAtAmpere, mark);
+        line += QStringLiteral(", größte Abweichung ") + DecimalText(c.largestPercent, 2, mark) + QStringLiteral(" % bei ") +
+                AmpereText(c.largestAtAmpere, mark);
     const QString reason = VerdictReason(c, false);
     return reason.isEmpty() ? line : line + QStringLiteral(" (") + reason + u')';
 }
@@ -322,16 +303,16 @@ QByteArray ReferenceReportBytes(const TReference& ref, const TSeriesSnapshot& s,
     const QChar sep = mark == u',' ? u';' : u',';
     const TReferenceRule& rule = c.rule;
     QStringList lines{QStringLiteral("Referenz: ") + ref.file,
-                      QStringLiteral("Toleranz: ") + decimal(rule.tolerancePercent, 2, mark) + QStringLiteral(" %"),
+                      QStringLiteral("Toleranz: ") + DecimalText(rule.tolerancePercent, 2, mark) + QStringLiteral(" %"),
                       QStringLiteral("Ergebnis: ") + VerdictText(c.verdict)};
     const QString reason = VerdictReason(c, false);
     if (!reason.isEmpty()) lines << QStringLiteral("Grund: ") + reason;
     lines << QStringLiteral("Beurteilte Punkte: ") + QString::number(c.judged) + QStringLiteral(" von ") +
                  QString::number(s.Count())
           << QStringLiteral("Nicht beurteilt: ") + QString::number(c.belowFloor) +
-                 QStringLiteral(" unter dem kleinsten Strom (") + currentText(rule.minAmpere, mark) + QStringLiteral("), ") +
+                 QStringLiteral(" unter dem kleinsten Strom (") + AmpereText(rule.minAmpere, mark) + QStringLiteral("), ") +
                  QString::number(c.beyondReference) + QStringLiteral(" außerhalb der Referenz")
-          << QStringLiteral("Strombereich: ") + currentText(rule.rangeAmpere, mark) << QString()
+          << QStringLiteral("Strombereich: ") + AmpereText(rule.rangeAmpere, mark) << QString()
           << QStringLiteral("U (V)") + sep + QStringLiteral("I (A)") + sep + QStringLiteral("U Referenz (V)") + sep +
                  QStringLiteral("Abweichung (%)") + sep + QStringLiteral("Ergebnis") + sep + QStringLiteral("I Referenz (A)") +
                  sep + QStringLiteral("Abweichung I (% des Bereichs)");
@@ -342,10 +323,10 @@ QByteArray ReferenceReportBytes(const TReference& ref, const TSeriesSnapshot& s,
         if (!j.judged) continue;
         lines << ScientificText(s.U[k] * fu, mark) + sep + ScientificText(s.I[k] * fi, mark) + sep +
                      optional(j.referenceVolt, ScientificText(j.referenceVolt.value_or(0), mark)) + sep +
-                     optional(j.referenceVolt, decimal(j.voltPercent, 2, mark)) + sep +
+                     optional(j.referenceVolt, DecimalText(j.voltPercent, 2, mark)) + sep +
                      (j.inside ? QStringLiteral("innen") : QStringLiteral("außen")) + sep +
                      optional(j.referenceAmpere, ScientificText(j.referenceAmpere.value_or(0), mark)) + sep +
-                     optional(j.referenceAmpere, decimal(j.amperePercent, 2, mark));
+                     optional(j.referenceAmpere, DecimalText(j.amperePercent, 2, mark));
     }
     return JoinAnsiLines(lines);
 }
