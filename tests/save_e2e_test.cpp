@@ -95,7 +95,7 @@ TEST_F(SaveRun, VaristorUpToItsTripThenThePanelSaves)
     const QString pdf = data + "/" + names[5];
     const QString report = pdfcheck::text(pdf);
     const QString packed = QString(report).remove(' ');
-    for (const char* expected : {"Prüfbericht", "Probe, Nr. 1", "Test : Probe_0001", "Strombereich 1 mA",
+    for (const char* expected : {"Prüfbericht", "Probe, Nr. 1", "Test : Probe_0001", "Messelement 1 +", "Strombereich 1 mA",
                                  "Spannungsbereich 1 kV", "Stromlimit 80 %"})
         EXPECT_TRUE(packed.contains(QString::fromUtf8(expected).remove(' '))) << expected << "\n" << report.toStdString();
     const auto uk = QRegularExpression(QString::fromUtf8(R"(U bei 500,000 µA\s+(\d+,\d) V)")).match(report);
