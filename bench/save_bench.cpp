@@ -75,14 +75,12 @@ void BM_SaveReport10k(benchmark::State& state)
     in.settings.voltageLimit = 1;
     in.settings.currentLimit = 0.8;
     in.figureAmpere = 1e-4;
-    f.job.further.push_back({ResultFileName(f.job, ".pdf"), [&in](QByteArray& bytes, QString&) {
-                                 in.figures = ComputeFigures(in.points, in.figureAmpere, 0);
-                                 bytes = ReportPdfBytes(in);
-                                 return !bytes.isEmpty();
-                             }});
     TSaveHooks hooks;
     hooks.renderPicture = [&f](TPicture) { return f.picture(); };
     for (auto _ : state) {
+        // As the save does: the input taken (figures included), then the set written.
+        in.figures = ComputeFigures(in.points, in.figureAmpere, 0);
+        f.job.further = {ReportFileMember(ResultFileName(f.job, ".pdf"), in)};
         const TSaveOutcome out = WriteResultFiles(f.job, hooks);
         if (!out.complete) state.SkipWithError(out.error.toUtf8().constData());
     }
@@ -107,6 +105,6 @@ void BM_SavePlainWritesReference(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_SaveTenThousandPoints)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveReport10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTenThousandPoints)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SaveReport10k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();  // the report has a thread
 BENCHMARK(BM_SavePlainWritesReference)->Unit(benchmark::kMillisecond);

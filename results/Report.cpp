@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace orvex {
 namespace {
@@ -324,6 +325,20 @@ QByteArray ReportPdfBytes(const TReportInput& in)
         if (!PaintReport(in, pdf)) return {};
     }
     return bytes;
+}
+
+TFileSetMember ReportFileMember(const QString& path, TReportInput in)
+{
+    // QPainter on a PDF writer may work off the window's thread; the input is the
+    // thread's own copy.
+    std::shared_future<QByteArray> made =
+        std::async(std::launch::async, [in = std::move(in)] { return ReportPdfBytes(in); }).share();
+    return {path, [made, path](QByteArray& bytes, QString& error) {
+                bytes = made.get();
+                if (!bytes.isEmpty()) return true;
+                error = TranslateText(QStringLiteral("Prüfbericht konnte nicht erstellt werden")) + QStringLiteral(": ") + path;
+                return false;
+            }};
 }
 
 }  // namespace orvex

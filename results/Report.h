@@ -5,6 +5,7 @@
 // from the save's own snapshot, in the current language, with the CSV's number format.
 // No window: the same pages go to a PDF (bytes) or to a printer.
 #include "Export.h"
+#include "FileSet.h"
 #include "Figures.h"
 #include "Reference.h"
 
@@ -72,6 +73,9 @@ int ReportPageCount(int points);
 bool PaintReport(const TReportInput& in, QPagedPaintDevice& device);
 // The report as a PDF file's bytes; empty when it could not be made.
 QByteArray ReportPdfBytes(const TReportInput& in);
+// The report as a member of a save's file set. It is made on a thread of its own from
+// this call on, beside the other files of the set, and awaited when the set is written.
+TFileSetMember ReportFileMember(const QString& path, TReportInput in);
 
 // A voltage with its unit, V below 1 kV, kV from there: "459,3 V", "1,234 kV".
 QString VoltText(double volt, QChar decimalMark);

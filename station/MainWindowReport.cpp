@@ -105,18 +105,11 @@ TReportInput TFoOrvex::ReportInput(TSeriesSnapshot points, const QString& stem) 
     return in;
 }
 
-// Made when the set is written, from the save's own snapshot; a report that cannot be
-// made leaves the whole set unwritten, as any member does.
+// From the save's own snapshot; a report that cannot be made leaves the whole set
+// unwritten, as any member does.
 TFileSetMember TFoOrvex::reportMember(const TSeriesSnapshot& points, const QString& stem) const
 {
-    const QString path = QDir(Startup().Datapath).filePath(stem + QStringLiteral(".pdf"));
-    auto in = std::make_shared<TReportInput>(ReportInput(points, stem));
-    return {path, [in, path](QByteArray& bytes, QString& error) {
-                bytes = ReportPdfBytes(*in);
-                if (!bytes.isEmpty()) return true;
-                error = TranslateText(QStringLiteral("Prüfbericht konnte nicht erstellt werden")) + QStringLiteral(": ") + path;
-                return false;
-            }};
+    return ReportFileMember(QDir(Startup().Datapath).filePath(stem + QStringLiteral(".pdf")), ReportInput(points, stem));
 }
 
 }  // namespace orvex
