@@ -9,6 +9,7 @@
 #include "MeasurementState.h"
 #include "ScopeState.h"
 #include "SetupDialog.h"
+#include "TextFunctions.h"
 #include "XytWindow.h"
 
 #include <QCheckBox>
@@ -277,12 +278,18 @@ private slots:
         setup.CloseBtnClick();
         QVERIFY(setup.isVisible() && !applied);
 
-        // 400000 saved: written, taken into the scope settings, the scope set up anew.
+        // 400000 saved: written, taken into the scope settings, the scope set up anew;
+        // the report switched off with it.
         setup.EditSamplefreqAC->setCurrentText("127000");
+        QVERIFY(setup.checkPDFBericht->isChecked());
+        setup.checkPDFBericht->setChecked(false);
         QTest::keyClick(setup.EditSamplefreqDC, Qt::Key_End);  // End saves, also from an edit field
         QVERIFY(!setup.isVisible() && applied);
         QVERIFY(w.ini().contains("SamplefreqDC=400000\r\n"));
         QCOMPARE(Scope().SamplefreqDC.load(), 400000.0);
+        QVERIFY(w.ini().contains("PDFBericht=" + BoolToText(false) + "\r\n"));
+        QVERIFY(!Options().PDFBericht);
+        Options().PDFBericht = true;
 
         // Esc: the chart keeps a new colour for this run, the file keeps the old one.
         setup.ShowSetup();
