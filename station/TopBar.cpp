@@ -122,15 +122,9 @@ void TTopBar::Retranslate()
     CheckKennlinieanzeigen->setText(tr("&Kennlinie"));
 }
 
-void TTopBar::SetLinkState(const QString& text)
+void TTopBar::SetState(TStanding slot, const QString& text)
 {
-    link_ = text;
-    showState();
-}
-
-void TTopBar::SetTripState(const QString& text)
-{
-    trip_ = text;
+    states_[size_t(slot)] = text;
     showState();
 }
 
@@ -151,8 +145,8 @@ QString TTopBar::StateText() const { return Zustand->isVisibleTo(this) ? Zustand
 void TTopBar::showState()
 {
     QStringList parts;
-    if (!link_.isEmpty()) parts << link_;
-    if (!trip_.isEmpty()) parts << trip_;
+    for (const QString& s : states_)
+        if (!s.isEmpty()) parts << s;
     Zustand->setText(parts.join(QStringLiteral("  ·  ")));
     Zustand->setVisible(!parts.isEmpty());
 }
