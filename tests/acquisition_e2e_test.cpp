@@ -227,7 +227,7 @@ TEST(ThreadRun, NoTriggerRuleNamesOnlyAMeasurementThatWaitedInVain)
     struct Host : orvex::IAcquisitionHost {
         std::atomic<int> offs{0}, named{0};
         void SendCommand(const std::string& c) override { offs += c == "X"; }
-        void ShowLimitError(const TLimitTrip&) override {}
+        void ShowLimitError(const orvex::TLimitTrip&) override {}
         void LogLine(const std::string&) override {}
         void NoDataSwitchOff() override { ++named; }
     };
@@ -269,7 +269,7 @@ TEST(ThreadRun, CharacteristicResetDuringAMeasurement)
 
     struct Host : orvex::IAcquisitionHost {
         void SendCommand(const std::string&) override {}
-        void ShowLimitError(const TLimitTrip&) override {}
+        void ShowLimitError(const orvex::TLimitTrip&) override {}
         void LogLine(const std::string&) override {}
     } host;
     orvex::TMeasurementState m;

@@ -177,16 +177,18 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), &instrument);
         QTest::keyClick(command, Qt::Key_Escape);
         QTRY_COMPARE(QApplication::activeWindow(), &main);
-        QTimer::singleShot(300, [] {
+        bool shown = false;
+        QTimer::singleShot(300, [&shown] {
             auto* d = qobject_cast<TFoEingabe*>(QApplication::activeModalWidget());
-            QVERIFY(d);
-            QVERIFY(d->findChild<QLabel*>("HochspannungEin")->isVisible());
+            if (!d) return;
+            shown = d->findChild<QLabel*>("HochspannungEin")->isVisible();
             QLineEdit* e = d->findChild<QLineEdit*>("StrEdit");
             QTest::keyClick(e, Qt::Key_S);
             QTest::keyClick(e, Qt::Key_Escape);
         });
         QString title = "T";
         QVERIFY(!EingabeText("Titel", title));
+        QVERIFY(shown);
         QTRY_COMPARE(QApplication::activeWindow(), &main);
         QCOMPARE(QString::fromStdString(peer.read()), QString());
 
