@@ -7,6 +7,8 @@
 #include "AcquisitionThread.h"
 #include "LibTiePie.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 struct ScopeRun : StationSession {
@@ -44,6 +46,10 @@ TEST_F(ScopeRun, AutostartRampUpToTheLimitTrip)
     EXPECT_GE(last, 460);
     EXPECT_LE(last, 500);
     EXPECT_TRUE(log().contains(QString::fromUtf8(";ErrInfo   ;Grenzwerteüberschreitung\r\n")));
+    // The standing state in the log names the current, its value and the limit.
+    EXPECT_TRUE(log().contains(QRegularExpression(
+        QString::fromUtf8(";Zustand: Grenzwert überschritten: I = \\d,\\d\\d\\d mA > 0,800 mA\r\n"))))
+        << log().toStdString();
 }
 
 TEST_F(ScopeRun, IdleInstrumentSwitchedOffAfter30Seconds)

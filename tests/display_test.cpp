@@ -1,6 +1,7 @@
 // What the display derives from a record, and the chart's pixel geometry.
 #include "AcquisitionHost.h"
 #include "Display.h"
+#include "QtPrinters.h"
 #include "TextFunctions.h"
 #include "XyChart.h"
 
