@@ -21,7 +21,48 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <memory>
+
 using namespace orvex;
+
+namespace {
+
+// The main window with its companion windows over a station folder whose instrument
+// line is a pseudo-terminal; `programm` goes into the section PROGRAMM.
+struct Rig {
+    TempStation station;
+    PtyPeer peer{station.dir.path() + "/instrument"};
+    std::unique_ptr<TFoOrvex> main;
+    std::unique_ptr<TFoMessgeraet> instrument;
+    std::unique_ptr<TFoBedienpanel> panel;
+    std::unique_ptr<TFoMsg> messages;
+    std::unique_ptr<TFoXYT> xyt;
+    std::unique_ptr<TFoADC> adc;
+
+    explicit Rig(const QByteArray& programm)
+    {
+        TempStation::write(station.ini, ("[MESSGERAET]\r\nPort=" + peer.link + "\r\n[BEDIENPANEL]\r\nPort=" +
+                                         station.dir.path() + "/nopanel\r\n[PROGRAMM]\r\n").toUtf8() + programm);
+        Options() = LoadMeasurementSettings();
+        main = std::make_unique<TFoOrvex>();
+        instrument = std::make_unique<TFoMessgeraet>();
+        panel = std::make_unique<TFoBedienpanel>();
+        messages = std::make_unique<TFoMsg>();
+        SetFoMsg(messages.get());
+        xyt = std::make_unique<TFoXYT>();
+        adc = std::make_unique<TFoADC>();
+        main->BindWindows(instrument.get(), panel.get(), adc.get(), xyt.get());
+    }
+    ~Rig() { SetFoMsg(nullptr); }
+    void show()
+    {
+        main->resize(1024, 740);
+        main->show();
+        main->activateWindow();
+    }
+};
+
+}  // namespace
 
 class MainWindowGuiTest : public QObject {
     Q_OBJECT
@@ -50,26 +91,15 @@ class MainWindowGuiTest : public QObject {
 private slots:
     void keysFromTheStartAndALostLine()
     {
-        TempStation station;
-        PtyPeer peer(station.dir.path() + "/instrument");
-        TempStation::write(station.ini, ("[MESSGERAET]\r\nPort=" + peer.link + "\r\n[BEDIENPANEL]\r\nPort=" +
-                                         station.dir.path() + "/nopanel\r\n[PROGRAMM]\r\nMessElement=1\r\nDAktiv=1\r\n"
-                                         "FehlerAnzeigezeitMs=300\r\n").toUtf8());
-        Options() = LoadMeasurementSettings();
-        TFoOrvex main;
-        TFoMessgeraet instrument;
-        TFoBedienpanel panel;
-        TFoMsg messages;
-        SetFoMsg(&messages);
+        Rig r("MessElement=1\r\nDAktiv=1\r\nFehlerAnzeigezeitMs=300\r\n");
+        TFoOrvex& main = *r.main;
+        TFoMessgeraet& instrument = *r.instrument;
+        TFoMsg& messages = *r.messages;
+        PtyPeer& peer = r.peer;
         messages.SetDisplayTime(300);
-        TFoXYT xyt;
-        TFoADC adc;
-        main.BindWindows(&instrument, &panel, &adc, &xyt);
         // Fits a 1024 x 768 screen, with 20 characters to see in each storage field.
         QVERIFY(main.minimumSizeHint().width() <= 1024 && main.minimumSizeHint().height() <= 740);
-        main.resize(1024, 740);
-        main.show();
-        main.activateWindow();
+        r.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         const QString path = main.TopBar()->Testpfad->text();
         for (QLineEdit* field : {main.TopBar()->Testpfad, main.TopBar()->Testheader})
@@ -120,7 +150,6 @@ private slots:
         QCOMPARE(main.StateText(), lost);
         QVERIFY(messages.isVisible());
         QCOMPARE(messages.Text(), lost);
-        SetFoMsg(nullptr);
     }
 
     // With the output on, S switches it off whatever has the focus: a storage field
@@ -129,22 +158,12 @@ private slots:
     // output is on; Esc there gives the keys back to the main window.
     void stopKeyWhereverTheCursorIs()
     {
-        TempStation station;
-        PtyPeer peer(station.dir.path() + "/instrument");
-        TempStation::write(station.ini, ("[MESSGERAET]\r\nPort=" + peer.link + "\r\n[BEDIENPANEL]\r\nPort=" +
-                                         station.dir.path() + "/nopanel\r\n[PROGRAMM]\r\nMessElement=1\r\n").toUtf8());
-        Options() = LoadMeasurementSettings();
-        TFoOrvex main;
-        TFoMessgeraet instrument;
-        TFoBedienpanel panel;
-        TFoMsg messages;
-        SetFoMsg(&messages);
-        TFoXYT xyt;
-        TFoADC adc;
-        main.BindWindows(&instrument, &panel, &adc, &xyt);
-        main.resize(1024, 740);
-        main.show();
-        main.activateWindow();
+        Rig r("MessElement=1\r\n");
+        TFoOrvex& main = *r.main;
+        TFoMessgeraet& instrument = *r.instrument;
+        TFoMsg& messages = *r.messages;
+        PtyPeer& peer = r.peer;
+        r.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         QVERIFY(receive(peer, "A;").find("A;") != std::string::npos);
         peer.write("Z1\r\n");
@@ -155,8 +174,8 @@ private slots:
         const int index = top->LfdNr->value();
         ShowError("Meldung", 0, true);
         for (QWidget* w : {static_cast<QWidget*>(top->Testpfad), static_cast<QWidget*>(top->Testheader),
-                           static_cast<QWidget*>(top->LfdNr), static_cast<QWidget*>(&xyt),
-                           static_cast<QWidget*>(&adc), static_cast<QWidget*>(&messages)}) {
+                           static_cast<QWidget*>(top->LfdNr), static_cast<QWidget*>(r.xyt.get()),
+                           static_cast<QWidget*>(r.adc.get()), static_cast<QWidget*>(&messages)}) {
             w->window()->show();
             w->setFocus();
             QTest::keyClick(w, Qt::Key_S);
@@ -200,7 +219,6 @@ private slots:
         QTest::keyClick(top->Testheader, Qt::Key_S);
         QCOMPARE(top->Testheader->text(), name + "s");
         QCOMPARE(QString::fromStdString(peer.read()), QString());
-        SetFoMsg(nullptr);
     }
 };
 
