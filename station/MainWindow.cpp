@@ -259,9 +259,15 @@ void TFoOrvex::setLineState(TStanding slot, bool connected)
 // questions show that the output is on.
 void TFoOrvex::outputChanged(bool on)
 {
-    top_->Testpfad->setReadOnly(on);
-    top_->Testheader->setReadOnly(on);
-    top_->LfdNr->setReadOnly(on);
+    for (QWidget* field : {static_cast<QWidget*>(top_->Testpfad), static_cast<QWidget*>(top_->Testheader),
+                           static_cast<QWidget*>(top_->LfdNr)}) {
+        if (auto* line = qobject_cast<QLineEdit*>(field)) line->setReadOnly(on);
+        else static_cast<QSpinBox*>(field)->setReadOnly(on);
+        // Greyed like the window behind it, so that it does not look as if it took typing.
+        QPalette p = field->palette();
+        p.setColor(QPalette::Base, on ? palette().color(QPalette::Window) : QApplication::palette().color(QPalette::Base));
+        field->setPalette(p);
+    }
     top_->TestpfadButton->setEnabled(!on);
     ShowHighVoltageOn(on);
 }
