@@ -203,7 +203,7 @@ void TFoMessgeraet::Reconnected()
         const QString text = TranslateText(QStringLiteral("Hochspannung abgeschaltet: Verbindung zum Messgerät war unterbrochen"));
         ShowError(text, 0, true);
         holdLossMessage_ = true;  // the instrument's "Z0" to this "X" does not release it
-        emit standingState(text);
+        emit switchedOffAfterLoss(text);
     }
     // The instrument may have changed while the line was down: it reports everything anew.
     SendCommand(QStringLiteral("A"));
@@ -241,7 +241,7 @@ void TFoMessgeraet::ParseReply(const QByteArray& line)
         if (text.trimmed().isEmpty()) text = TranslateText(QStringLiteral("Fehler ") + QString::fromLatin1(r.errorCode));
         if (trayHint_) trayHint_(text);
         if (active) ShowError(text, 0, false);
-        emit standingState(text);
+        emit instrumentError(text);
         FollowUpCommand = QStringLiteral("X");
         break;
     }

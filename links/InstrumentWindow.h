@@ -42,9 +42,11 @@ public:
     QWidget* CommandField() const;
 
 signals:
-    // A state the main window shows until the next start: an instrument error ("Fehler
-    // ZE3" where the table has no text), the output switched off after the line was lost.
-    void standingState(const QString& text);
+    // The instrument reported an error: the text shown ("Fehler ZE3" where the table has none).
+    void instrumentError(const QString& text);
+    // The output was switched off when the line came back after it had been lost with
+    // the output on: the text shown.
+    void switchedOffAfterLoss(const QString& text);
     // The instrument reported its output on or off.
     void outputChanged(bool on);
 

@@ -30,18 +30,18 @@ QString limitPart(const char* quantity, double value, double limit, double fullS
 
 }  // namespace
 
-QString LimitTripText(const TLimitTrip& t)
+QString LimitTripDetail(const TLimitTrip& t)
 {
     QStringList parts;
     if (t.voltage) parts << limitPart("U", t.U, t.SpannungsGrenze, t.BereichU, t.EinheitU);
     if (t.current) parts << limitPart("I", t.I, t.StromGrenze, t.BereichI, t.EinheitI);
-    return TranslateText(QStringLiteral("Grenzwert überschritten")) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+    return QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
 void TAcquisitionHost::ShowLimitError(const TLimitTrip& trip)
 {
     ShowError(TranslateText(QStringLiteral("Grenzwerteüberschreitung")), 0, false);
-    standing(LimitTripText(trip));
+    standing(TranslateText(QStringLiteral("Grenzwert überschritten")) + LimitTripDetail(trip));
 }
 
 void TAcquisitionHost::LogLine(const std::string& line)

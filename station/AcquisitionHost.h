@@ -12,10 +12,10 @@ namespace orvex {
 class TFoMessgeraet;
 class TFoADC;
 
-// "Grenzwert überschritten: I = 0,810 mA > 0,800 mA": each quantity above its limit,
-// with the decimals of the readouts (more where they would not show the difference)
-// and the configured decimal mark.
-QString LimitTripText(const TLimitTrip& trip);
+// What follows "Grenzwert überschritten" in the trip's standing state: ": I = 0,810 mA >
+// 0,800 mA" for each quantity above its limit, with the decimals of the readouts (more
+// where they would not show the difference) and the configured decimal mark.
+QString LimitTripDetail(const TLimitTrip& trip);
 
 class TAcquisitionHost : public IAcquisitionHost {
 public:

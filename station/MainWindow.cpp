@@ -211,12 +211,11 @@ void TFoOrvex::BindWindows(TFoMessgeraet* instrument, TFoBedienpanel* panel, TFo
     // Both lines: a standing state while one is down, once it was asked for (the panel
     // is optional: only once it had been there).
     connect(instrument_, &TFoMessgeraet::connectionChanged, this, [this](bool connected) {
-        setLineState(TStanding::Instrument, connected);
+        setLinkState(connected);
     });
-    connect(panelLink_, &TFoBedienpanel::connectionChanged, this, [this](bool connected) {
-        setLineState(TStanding::Panel, connected);
-    });
-    connect(instrument_, &TFoMessgeraet::standingState, this, &TFoOrvex::SetTripState);
+    connect(panelLink_, &TFoBedienpanel::connectionChanged, this, &TFoOrvex::setPanelState);
+    connect(instrument_, &TFoMessgeraet::instrumentError, this, &TFoOrvex::SetTripState);
+    connect(instrument_, &TFoMessgeraet::switchedOffAfterLoss, this, &TFoOrvex::SetTripState);
     connect(instrument_, &TFoMessgeraet::outputChanged, this, &TFoOrvex::outputChanged);
     if (TFoMsg* msg = FoMsg()) {
         connect(msg, &TFoMsg::hidden, this, &TFoOrvex::TakeKeys);
@@ -235,23 +234,30 @@ QString TFoOrvex::StateText() const { return top_->StateText(); }
 // Every change of a standing state goes into the log, so that it can be traced later.
 void TFoOrvex::SetTripState(const QString& text)
 {
-    if (text == top_->State(TStanding::Trip)) return;
-    top_->SetState(TStanding::Trip, text);
+    if (text == tripState_) return;
+    tripState_ = text;
+    top_->SetTripState(text);
     WriteLog(QStringLiteral("Info"), text.isEmpty() ? QStringLiteral("Zustand zurückgesetzt") : QStringLiteral("Zustand: ") + text);
 }
 
-void TFoOrvex::setLineState(TStanding slot, bool connected)
+void TFoOrvex::setLinkState(bool connected)
 {
-    if (ProgramEndRequested) return;  // the end closes the lines
-    const bool wasDown = !top_->State(slot).isEmpty();
-    if (wasDown == !connected) return;
-    const bool panel = slot == TStanding::Panel;
-    const QString down = panel ? TranslateText(QStringLiteral("Bedienpanel nicht verbunden"))
-                               : TranslateText(QStringLiteral("Messgerät nicht verbunden"));
-    top_->SetState(slot, connected ? QString() : down);
-    WriteLog(QStringLiteral("Info"), !connected ? down
-                                     : panel    ? QStringLiteral("Bedienpanel verbunden")
-                                                : QStringLiteral("Messgerät verbunden"));
+    if (linkDown_ == !connected) return;
+    linkDown_ = !connected;
+    const QString down = TranslateText(QStringLiteral("Messgerät nicht verbunden"));
+    top_->SetLinkState(connected ? QString() : down);
+    WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Messgerät verbunden") : down);
+}
+
+// The panel is optional: its state shows only once its line was there and went away
+// (not at the program's end, which closes it).
+void TFoOrvex::setPanelState(bool connected)
+{
+    if (panelDown_ == !connected || ProgramEndRequested) return;
+    panelDown_ = !connected;
+    const QString down = TranslateText(QStringLiteral("Bedienpanel nicht verbunden"));
+    top_->SetPanelState(connected ? QString() : down);
+    WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Bedienpanel verbunden") : down);
 }
 
 // While the output is on, the storage fields take no typing (S there is the stop key)
@@ -379,7 +385,7 @@ void TFoOrvex::StartuptimerTimer()
     }
     if (instrument_) instrument_->OpenPort();
     if (panelLink_) panelLink_->OpenPort();
-    if (instrument_ && !instrument_->IsOpen()) setLineState(TStanding::Instrument, false);
+    if (instrument_ && !instrument_->IsOpen()) setLinkState(false);
     DelayMs(500);
     SendCommand(QStringLiteral("A"));
     StatusTimer.start();

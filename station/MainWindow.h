@@ -4,7 +4,6 @@
 #include "Display.h"
 #include "MeasurementControl.h"
 #include "SettingsModel.h"
-#include "TopBar.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -24,6 +23,7 @@ class TFoADC;
 class TFoXYT;
 class TFoOrvexSetup;
 class TSettingsPanel;
+class TTopBar;
 class TChartMenu;
 class TXyChart;
 class TDisplayLoop;
@@ -162,8 +162,12 @@ private:
     QLabel* MouseStrom = nullptr;
     QLabel* MouseSpannung = nullptr;
     QPoint lastMouse_{-1, -1};
-    QWidget* handBack_ = nullptr;  // a companion window just shown: its activation is handed back
-    void setLineState(TStanding slot, bool connected);
+    QWidget* handBack_ = nullptr;
+    void setLinkState(bool connected);
+    QString tripState_;
+    bool linkDown_ = false;  // a companion window just shown: its activation is handed back
+    void setPanelState(bool connected);
+    bool panelDown_ = false;
     void outputChanged(bool on);
     // S without Shift, Alt or Ctrl while the output is on: it switches off from every
     // window of the program, whatever has the focus, except where S is text by nature.

@@ -122,9 +122,21 @@ void TTopBar::Retranslate()
     CheckKennlinieanzeigen->setText(tr("&Kennlinie"));
 }
 
-void TTopBar::SetState(TStanding slot, const QString& text)
+void TTopBar::SetLinkState(const QString& text)
 {
-    states_[size_t(slot)] = text;
+    link_ = text;
+    showState();
+}
+
+void TTopBar::SetPanelState(const QString& text)
+{
+    panel_ = text;
+    showState();
+}
+
+void TTopBar::SetTripState(const QString& text)
+{
+    trip_ = text;
     showState();
 }
 
@@ -145,8 +157,9 @@ QString TTopBar::StateText() const { return Zustand->isVisibleTo(this) ? Zustand
 void TTopBar::showState()
 {
     QStringList parts;
-    for (const QString& s : states_)
-        if (!s.isEmpty()) parts << s;
+    if (!link_.isEmpty()) parts << link_;
+    if (!panel_.isEmpty()) parts << panel_;
+    if (!trip_.isEmpty()) parts << trip_;
     Zustand->setText(parts.join(QStringLiteral("  ·  ")));
     Zustand->setVisible(!parts.isEmpty());
 }

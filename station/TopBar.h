@@ -4,8 +4,6 @@
 // the buttons. Two rows, so that it fits a 1024-pixel screen.
 #include <QWidget>
 
-#include <array>
-
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -15,20 +13,16 @@ class QToolButton;
 
 namespace orvex {
 
-// The station's standing states, one slot each; the field shows those that are set,
-// in this order.
-enum class TStanding { Instrument, Panel, Trip, Count };
-
 class TTopBar : public QWidget {
     Q_OBJECT
 public:
     explicit TTopBar(QWidget* parent = nullptr);
 
-    // Sets or (with an empty text) clears one standing state: a line that is down, a
-    // trip or fault that stays until the next start.
-    void SetState(TStanding slot, const QString& text);
-    QString State(TStanding slot) const { return states_[size_t(slot)]; }
-    // What the state field shows (empty: hidden).
+    // The station's standing states: the instrument's line, the panel's line, and a trip
+    // or fault that stays until the next start. Any may be empty.
+    void SetLinkState(const QString& text);
+    void SetPanelState(const QString& text);
+    void SetTripState(const QString& text);
     QString StateText() const;
     // The comparison with a reference characteristic; empty hides it.
     void SetVerdict(const QString& text, const char* colour);
@@ -56,8 +50,7 @@ public:
 
 private:
     void showState();
-    std::array<QString, size_t(TStanding::Count)> states_;
-    QString verdictKey_;
+    QString link_, panel_, trip_, verdictKey_;
     QLabel* pathLabel_ = nullptr;
     QLabel* indexLabel_ = nullptr;
 };

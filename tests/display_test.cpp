@@ -78,7 +78,7 @@ TEST(Display, LimitLines)
 
 // The standing state of a trip names each quantity above its limit in the readouts'
 // decimals, with more where they would show a value equal to its limit.
-TEST(Display, LimitTripText)
+TEST(Display, LimitTripNamesQuantityValueAndLimit)
 {
     const std::string mA = "mA", V = "V";
     struct Case {
@@ -94,7 +94,7 @@ TEST(Display, LimitTripText)
     };
     for (const Case& c : cases) {
         Formats().decimalMark = QLatin1Char(c.mark);
-        EXPECT_EQ(LimitTripText(c.trip), QString::fromUtf8("Grenzwert überschritten: ") + QString::fromUtf8(c.text));
+        EXPECT_EQ(LimitTripDetail(c.trip), ": " + QString::fromUtf8(c.text));
     }
     Formats().decimalMark = QLatin1Char(',');
 }
