@@ -150,6 +150,14 @@ private slots:
         QCOMPARE(main.StateText(), lost);
         QVERIFY(messages.isVisible());
         QCOMPARE(messages.Text(), lost);
+
+        // Started, and the line pulled before the instrument answered: it may be on.
+        press(Qt::Key_S);
+        QCOMPARE(QString::fromStdString(receive(peer, "O;")), QString("S10;O;"));
+        peer.unplug();
+        QTest::qWait(1500);
+        peer.plug();
+        QCOMPARE(QString::fromStdString(receive(peer, "A;", 2500)), QString("X;A;"));
     }
 
     // With the output on, S switches it off whatever has the focus: a storage field
