@@ -78,10 +78,28 @@ void TFoMessgeraet::Bind(TOperatorSettings* settings, TMeasurementState* state, 
     trayHint_ = std::move(trayHint);
 }
 
+// A line that is back with an "X" waiting gets that "X" before anything else can be
+// written, from either thread, whoever opened it (the retry or a command).
 void TFoMessgeraet::PortOpened()
 {
-    std::lock_guard g(writeMutex_);
-    fd_ = int(port_.handle());
+    {
+        std::lock_guard g(writeMutex_);
+        fd_ = int(port_.handle());
+        if (!offPending_ || !writeFramed("X;")) return;
+        offPending_ = false;
+    }
+    written("X;");
+    if (!lostWhileOn_) return;
+    lostWhileOn_ = false;
+    // Told once the line is settled, not inside the opening.
+    QPointer<TFoMessgeraet> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (!self || ProgramEndRequested) return;
+        const QString text = TranslateText(QStringLiteral("Hochspannung abgeschaltet: Verbindung zum Messgerät war unterbrochen"));
+        ShowError(text, 0, true);
+        self->holdLossMessage_ = true;  // the instrument's "Z0" to this "X" does not release it
+        emit self->switchedOffAfterLoss(text);
+    }, Qt::QueuedConnection);
 }
 
 void TFoMessgeraet::PortClosing()
@@ -193,18 +211,6 @@ void TFoMessgeraet::LosingLine()
 
 void TFoMessgeraet::Reconnected()
 {
-    if (offPending_) {
-        offPending_ = false;
-        sendOnMain("X;", false);
-        if (offPending_) return;  // lost again at once: the retry goes on
-    }
-    if (lostWhileOn_) {
-        lostWhileOn_ = false;
-        const QString text = TranslateText(QStringLiteral("Hochspannung abgeschaltet: Verbindung zum Messgerät war unterbrochen"));
-        ShowError(text, 0, true);
-        holdLossMessage_ = true;  // the instrument's "Z0" to this "X" does not release it
-        emit switchedOffAfterLoss(text);
-    }
     // The instrument may have changed while the line was down: it reports everything anew.
     SendCommand(QStringLiteral("A"));
 }

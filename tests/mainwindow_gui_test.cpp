@@ -156,8 +156,10 @@ private slots:
         QCOMPARE(QString::fromStdString(receive(peer, "O;")), QString("S10;O;"));
         peer.unplug();
         QTest::qWait(1500);
+        // Plugged in, and a knob turned before the retry found the line: the "X" still first.
         peer.plug();
-        QCOMPARE(QString::fromStdString(receive(peer, "A;", 2500)), QString("X;A;"));
+        instrument.SendCommand("IR1");
+        QCOMPARE(QString::fromStdString(receive(peer, "IR1;", 2500)), QString("X;IR1;"));
     }
 
     // With the output on, S switches it off whatever has the focus: a storage field
