@@ -95,8 +95,14 @@ bool InitScope(TFoADC* info, bool debugModus)
         s.SampleFreqMax = lib.ScpGetSampleFrequencyMax(h);
         log(QStringLiteral("Sample frequency Max: ") + FloatToTextShortest(s.SampleFreqMax));
         s.TriggerInput = lib.DevTrGetInputIndexById(h, TIID_EXT1);
-        lib.DevTrInSetEnabled(h, s.TriggerInput, TpBool(1));
-        lib.DevTrInSetKind(h, s.TriggerInput, std::uint64_t(s.Triggerdir));
+        if (s.TriggerInput == LIBTIEPIE_TRIGGERIO_INDEX_INVALID) {
+            // Without EXT 1 no pulse reaches the scope: say so where the set-up is read.
+            log(QStringLiteral("Triggereingang EXT 1 nicht gefunden"));
+            CheckStatus(lib, logStd);
+        } else {
+            lib.DevTrInSetEnabled(h, s.TriggerInput, TpBool(1));
+            lib.DevTrInSetKind(h, s.TriggerInput, std::uint64_t(s.Triggerdir));
+        }
         lib.ScpChSetEnabled(h, std::uint16_t(0), TpBool(1));
         lib.ScpChSetEnabled(h, std::uint16_t(1), TpBool(1));
         lib.ScpSetResolution(h, std::uint8_t(12));

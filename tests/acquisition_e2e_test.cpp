@@ -210,7 +210,11 @@ struct ThreadRig {
         scope.ScopeReady = scope.ScopeHandle != 0;
         return scope.ScopeReady;
     }
-    ~ThreadRig() { lib.Unload(); }
+    ~ThreadRig()
+    {
+        orvex::CloseScope(lib, scope);
+        lib.Unload();
+    }
 };
 
 }  // namespace
