@@ -310,7 +310,7 @@ TpHandle LstOpenOscilloscope(std::uint32_t idKind, std::uint32_t id)
     ScopeShared* s = device(idKind, id);
     if (!s) return LIBTIEPIE_HANDLE_INVALID;
     Library& l = lib();
-    if (l.open) return status(UNSUCCESSFUL), LIBTIEPIE_HANDLE_INVALID;
+    if (l.open || s->busy.load()) return status(UNSUCCESSFUL), LIBTIEPIE_HANDLE_INVALID;
     l.open = true;
     l.started = false;
     l.setup = Setup{};

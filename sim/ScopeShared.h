@@ -52,6 +52,7 @@ struct ScopeShared {
     // program's library, the scopes it closed.
     std::atomic<std::int32_t> libraryInits;
     std::atomic<std::uint64_t> closes;
+    std::atomic<std::uint32_t> busy;  // another program holds the scope: opening it fails
 
     // For measuring the trip path: for each "X" the instrument received, the time
     // from the newest block being ready in the library to its reception, and the part

@@ -191,6 +191,51 @@ TEST_F(ScopeRun, DebugDumpsLandInTheTemporaryFolder)
     EXPECT_TRUE(lines[0].endsWith("\r") && lines[0].contains(';'));
 }
 
+// The library's end at the program's end: the scope closed, then LibExit balancing
+// LibInit, also when the end comes during a measurement or the scope could not be
+// opened (another program holds it).
+TEST_F(ScopeRun, ScopeClosedAndLibraryExitedAtTheEnd)
+{
+    struct Case {
+        const char* name;
+        bool measuring;
+    } const cases[] = {{"during a measurement", true}, {"scope not set up", false}};
+    for (const Case& c : cases) {
+        StationProcess& s = station;
+        ASSERT_TRUE(s.start());
+        if (!c.measuring) {
+            s.say("scope busy");
+            QThread::msleep(100);
+            startProgram("");
+            ASSERT_TRUE(program.process.waitForFinished(20000)) << c.name;
+            EXPECT_EQ(program.process.exitCode(), 0) << c.name;
+        } else {
+            startProgram("AAktiv=1\r\nCAktiv=1\r\nDAktiv=0\r\n");
+            waitFor("A;", 5000);
+            for (const char* k : {"panel C+1", "panel D+5", "panel S"}) {
+                s.say(k);
+                QThread::msleep(300);
+            }
+            waitFor("O;", 3000);
+            QThread::msleep(500);
+            EXPECT_GT(s.stateValue("delivered"), 0) << c.name;
+            ASSERT_TRUE(program.terminate()) << c.name;
+        }
+        QThread::msleep(300);  // the station reads the library's notes every 20 ms
+        const QByteArray t = s.transcriptText();
+        const qsizetype closed = t.indexOf("scope < close"), exited = t.indexOf("scope < library exit, 0 left");
+        EXPECT_GE(exited, 0) << c.name;
+        if (c.measuring) {
+            EXPECT_GE(closed, 0) << c.name;
+            EXPECT_LT(closed, exited) << c.name;
+        } else {
+            EXPECT_LT(closed, 0) << c.name;  // nothing was opened
+        }
+        EXPECT_EQ(s.stateValue("library-inits"), 0) << c.name;
+        EXPECT_EQ(s.stop(), 0);
+    }
+}
+
 namespace {
 
 // The acquisition thread's surroundings without the program: the virtual station and its
