@@ -220,6 +220,7 @@ TEST_F(ScopeRun, ScopeClosedAndLibraryExitedAtTheEnd)
             QThread::msleep(500);
             EXPECT_GT(s.stateValue("delivered"), 0) << c.name;
             ASSERT_TRUE(program.terminate()) << c.name;
+            EXPECT_FALSE(log().contains("nicht initialisiert")) << log().toStdString();
         }
         QThread::msleep(300);  // the station reads the library's notes every 20 ms
         const QByteArray t = s.transcriptText();
