@@ -499,6 +499,7 @@ TpBool ScpStart(TpHandle h)
     if (!stationAlive(s)) return status(UNSUCCESSFUL), 0;
     if (l.started && s->state.load(std::memory_order_acquire) != ScopeShared::kCaptured)
         return status(MEASUREMENT_RUNNING), 0;
+    if (l.started) s->dropped.fetch_add(1, std::memory_order_relaxed);  // complete, never read
     Setup& u = l.setup;
     for (int ch = 0; ch < 2; ++ch) {
         double r = u.range[ch];
@@ -530,8 +531,10 @@ TpBool ScpStop(TpHandle h)
     if (!s) return 0;
     Library& l = lib();
     // A pulse filling the block at this moment finishes first.
+    s->lastStopNs.store(monotonicNs(), std::memory_order_relaxed);
     std::uint32_t st = s->state.load(std::memory_order_acquire);
     while (st == ScopeShared::kFilling) st = s->state.load(std::memory_order_acquire);
+    if (l.started && st == ScopeShared::kCaptured) s->dropped.fetch_add(1, std::memory_order_relaxed);
     s->state.store(ScopeShared::kIdle, std::memory_order_release);
     l.started = false;
     return 1;
@@ -582,6 +585,7 @@ std::uint64_t ScpGetData2Ch(TpHandle h, float* ch1, float* ch2, std::uint64_t st
         l.setup.lastPeak[c] = peak;
     }
     // Read: the scope is idle until it is armed again.
+    s->reads.fetch_add(1, std::memory_order_relaxed);
     s->state.store(ScopeShared::kIdle, std::memory_order_release);
     l.started = false;
     return m;

@@ -43,6 +43,8 @@ struct ScopeShared {
     std::atomic<std::uint64_t> delivered;  // blocks written by a pulse
     std::atomic<std::uint64_t> missed;     // pulses that found the scope not armed
     std::atomic<std::uint64_t> armedPulses;  // pulses that found it armed
+    std::atomic<std::uint64_t> reads;        // blocks the program read
+    std::atomic<std::uint64_t> dropped;      // blocks complete but never read (a new start, a stop)
 
     // The station's choice where the header leaves it open: 1, ScpIsRunning stays
     // true until the block is read; 0, it turns false once the block is complete.
@@ -55,12 +57,15 @@ struct ScopeShared {
     std::atomic<std::uint32_t> busy;  // another program holds the scope: opening it fails
 
     // For measuring the trip path: for each "X" the instrument received, the time
-    // from the newest block being ready in the library to its reception, and the part
-    // of it until the program first asked and found the block ready (its poll
-    // interval and its timer's lateness), in nanoseconds (a ring of the last 1024).
+    // from the newest block being ready in the library to its reception; the part of
+    // it until the program first asked and found the block ready (its poll interval
+    // and its timer's lateness); and the program's part, up to the ScpStop that follows
+    // its "X" at once. In nanoseconds (a ring of the last 1024); -1 when not known.
     std::atomic<std::uint64_t> offCommands;
     std::int64_t offLatencyNs[1024];
     std::int64_t offSeenNs[1024];
+    std::int64_t offProgramNs[1024];
+    std::atomic<std::int64_t> lastStopNs;
 
     // The set-up as the library receives it, one line per setting, for the station's
     // transcript: the library writes entry k into note[k % kNotes] and then publishes

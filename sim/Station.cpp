@@ -185,6 +185,8 @@ void Station::onInstrumentBytes(const QByteArray& bytes)
                 const std::uint64_t k = shared_->offCommands.load(std::memory_order_relaxed);
                 shared_->offLatencyNs[k % 1024] = nowNs() - ready;
                 shared_->offSeenNs[k % 1024] = seen > 0 ? seen - ready : -1;
+                const std::int64_t stop = shared_->lastStopNs.load(std::memory_order_relaxed);
+                shared_->offProgramNs[k % 1024] = stop > ready ? stop - ready : -1;
                 shared_->offCommands.store(k + 1, std::memory_order_release);
             }
         }
