@@ -95,11 +95,8 @@ bool InitScope(TFoADC* info, bool debugModus)
         s.SampleFreqMax = lib.ScpGetSampleFrequencyMax(h);
         log(QStringLiteral("Sample frequency Max: ") + FloatToTextShortest(s.SampleFreqMax));
         s.TriggerInput = lib.DevTrGetInputIndexById(h, TIID_EXT1);
-        if (s.TriggerInput == LIBTIEPIE_TRIGGERIO_INDEX_INVALID) {
-            // Without EXT 1 no pulse reaches the scope: say so where the set-up is read.
-            log(QStringLiteral("Triggereingang EXT 1 nicht gefunden"));
-            CheckStatus(lib, logStd);
-        } else {
+        const bool noExt1 = s.TriggerInput == LIBTIEPIE_TRIGGERIO_INDEX_INVALID;
+        if (!noExt1) {
             lib.DevTrInSetEnabled(h, s.TriggerInput, TpBool(1));
             lib.DevTrInSetKind(h, s.TriggerInput, std::uint64_t(s.Triggerdir));
         }
@@ -115,6 +112,8 @@ bool InitScope(TFoADC* info, bool debugModus)
             log(QStringLiteral("   ") + QString::number(p) + QStringLiteral(" ns = ") + FloatToTextDigits(f, 2) +
                 QStringLiteral(" Hz"));
         }
+        // Without EXT 1 no pulse reaches the scope: said last, so that it stays in view.
+        if (noExt1) log(QStringLiteral("Triggereingang EXT 1 nicht gefunden"));
         s.ScopeReady = true;
         return true;
     }

@@ -322,8 +322,9 @@ TpHandle LstOpenOscilloscope(std::uint32_t idKind, std::uint32_t id)
 
 std::uint16_t DevTrGetInputIndexById(TpHandle h, std::uint32_t id)
 {
-    if (!scope(h)) return LIBTIEPIE_TRIGGERIO_INDEX_INVALID;
-    if (id != TIID_EXT1) return status(INVALID_VALUE), LIBTIEPIE_TRIGGERIO_INDEX_INVALID;
+    ScopeShared* s = scope(h);
+    if (!s) return LIBTIEPIE_TRIGGERIO_INDEX_INVALID;
+    if (id != TIID_EXT1 || s->noExt1.load()) return status(INVALID_VALUE), LIBTIEPIE_TRIGGERIO_INDEX_INVALID;
     return kExt1Index;
 }
 

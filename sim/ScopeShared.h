@@ -55,6 +55,7 @@ struct ScopeShared {
     std::atomic<std::int32_t> libraryInits;
     std::atomic<std::uint64_t> closes;
     std::atomic<std::uint32_t> busy;  // another program holds the scope: opening it fails
+    std::atomic<std::uint32_t> noExt1;  // a scope without the EXT 1 trigger input
 
     // For measuring the trip path: for each "X" the instrument received, the time
     // from the newest block being ready in the library to its reception; the part of

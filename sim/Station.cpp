@@ -307,6 +307,7 @@ bool Station::command(const QString& text, QString& answer)
     else if (verb == "pulse-hz") setPulseHz(arg.toDouble());
     else if (verb == "scope" && arg == "nan") scopeNan();
     else if (verb == "scope" && arg == "busy" && shared_) shared_->busy = w.size() < 3 || w[2] != "off";
+    else if (verb == "scope" && arg == "noext1" && shared_) shared_->noExt1 = w.size() < 3 || w[2] != "off";
     else if (verb == "scope" && arg == "running" && w.size() > 2 && (w[2] == "until-read" || w[2] == "until-complete"))
         setRunningUntilRead(w[2] == "until-read");
     else if (verb == "state") {

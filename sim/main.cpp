@@ -34,6 +34,7 @@ const char* kHeadlessHelp =
     "  pulse-hz N        pulse N times a second while the output is on (0: the instrument's rate)\n"
     "  scope nan         the next block holds a sample that is not a number (a scope fault)\n"
     "  scope busy [off]  another program holds the scope: opening it fails\n"
+    "  scope noext1 [off] the scope has no EXT 1 trigger input\n"
     "  scope running until-read|until-complete\n"
     "                    ScpIsRunning stays true until the block is read, or turns false\n"
     "                    once it is complete (the scope library's header leaves it open)\n"
