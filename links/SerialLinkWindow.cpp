@@ -23,6 +23,7 @@ TSerialLinkWindow::TSerialLinkWindow(const QString& section, const QString& capt
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), left_(left), hideKey_(hideKey)
 {
     caption_ = caption;
+    section_ = section;
     settings_.BaudRate = defaultBaud;
     settings_.Load(section);
     layout_ = new QVBoxLayout(this);
@@ -65,7 +66,7 @@ bool TSerialLinkWindow::OpenPort(bool evenWhenEnding)
     if (choice.device.isEmpty()) {
         if (!loggedProblems_.contains(choice.problem)) {
             loggedProblems_ << choice.problem;
-            WriteLog(QStringLiteral("Info"), caption_ + QStringLiteral(": ") + choice.problem);
+            WriteLog(QStringLiteral("Info"), section_ + QStringLiteral(": ") + choice.problem);
             LogLine(choice.problem);
         }
         if (wanted_ && !ProgramEndRequested && !reconnect_.isActive()) reconnect_.start();

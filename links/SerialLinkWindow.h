@@ -64,6 +64,7 @@ private:
 
     TSerialSettings settings_;
     QString caption_;  // German
+    QString section_;  // of the INI: names the line in the log
     QTimer reconnect_;
     bool wanted_ = false;           // OpenPort was called: keep the line open
     QStringList reported_;          // reasons already told to the operator
