@@ -14,6 +14,17 @@ struct ScopeRun : StationSession {
     {
         StationSession::startProgram(extraIni, library);
     }
+    // Started with the panel's knobs: element "1 +", 5 %, on.
+    void startMeasuring(const QByteArray& extraIni)
+    {
+        startProgram("AAktiv=1\r\nCAktiv=1\r\nDAktiv=0\r\n" + extraIni);
+        waitFor("A;", 5000);
+        for (const char* c : {"panel C+1", "panel D+5", "panel S"}) {
+            station.say(c);
+            QThread::msleep(300);
+        }
+        waitFor("O;", 3000);
+    }
 };
 
 }  // namespace
@@ -122,13 +133,7 @@ TEST_F(ScopeRun, NegativeElementOnTheDiodeTrips)
 // A block with a sample that is not a number is a scope fault: the output goes off.
 TEST_F(ScopeRun, NonFiniteSampleSwitchesOff)
 {
-    startProgram("AAktiv=1\r\nCAktiv=1\r\nDAktiv=0\r\n");
-    waitFor("A;", 5000);
-    for (const char* c : {"panel C+1", "panel D+5", "panel S"}) {
-        station.say(c);
-        QThread::msleep(300);
-    }
-    waitFor("O;", 3000);
+    startMeasuring("");
     QThread::msleep(1000);
     const qsizetype before = sentCommands().size();
     station.say("scope nan");
@@ -172,13 +177,7 @@ TEST_F(ScopeRun, NoScopeEndsAfterThePause)
 // temporary folder: one line per sample and the two scale factors.
 TEST_F(ScopeRun, DebugDumpsLandInTheTemporaryFolder)
 {
-    startProgram("DebugModus=ja\r\nAAktiv=1\r\nCAktiv=1\r\nDAktiv=0\r\n");
-    waitFor("A;", 5000);
-    for (const char* c : {"panel C+1", "panel D+5", "panel S"}) {
-        station.say(c);
-        QThread::msleep(300);
-    }
-    waitFor("O;", 3000);
+    startMeasuring("DebugModus=ja\r\n");
     const QString dump = stationDir + "/Temp/testdaten_1.csv";
     for (int i = 0; i < 50 && !QFile::exists(dump); ++i) QThread::msleep(100);
     ASSERT_TRUE(program.terminate());
@@ -210,13 +209,7 @@ TEST_F(ScopeRun, ScopeClosedAndLibraryExitedAtTheEnd)
             ASSERT_TRUE(program.process.waitForFinished(20000)) << c.name;
             EXPECT_EQ(program.process.exitCode(), 0) << c.name;
         } else {
-            startProgram("AAktiv=1\r\nCAktiv=1\r\nDAktiv=0\r\n");
-            waitFor("A;", 5000);
-            for (const char* k : {"panel C+1", "panel D+5", "panel S"}) {
-                s.say(k);
-                QThread::msleep(300);
-            }
-            waitFor("O;", 3000);
+            startMeasuring("");
             QThread::msleep(500);
             EXPECT_GT(s.stateValue("delivered"), 0) << c.name;
             ASSERT_TRUE(program.terminate()) << c.name;
