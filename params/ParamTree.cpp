@@ -76,15 +76,19 @@ TEntryKind KindOf(const QString& section, const QString& key, const QString& val
     return TEntryKind::Edit;
 }
 
+bool IsSerialPortKey(const QString& section, const QString& key)
+{
+    return key.compare(QLatin1String("Port"), Qt::CaseInsensitive) == 0 &&
+           (section.compare(QLatin1String("MESSGERAET"), Qt::CaseInsensitive) == 0 ||
+            section.compare(QLatin1String("BEDIENPANEL"), Qt::CaseInsensitive) == 0);
+}
+
 namespace {
 
 // The serial lines' ports are picked from the ports the system has, beside the one named.
 bool IsPortEntry(const QString& section, const QString& key, const TCatalog& catalog)
 {
-    return key.compare(QLatin1String("Port"), Qt::CaseInsensitive) == 0 &&
-           (section.compare(QLatin1String("MESSGERAET"), Qt::CaseInsensitive) == 0 ||
-            section.compare(QLatin1String("BEDIENPANEL"), Qt::CaseInsensitive) == 0) &&
-           !catalog.Exists(catalog.NameFor(section, key));
+    return IsSerialPortKey(section, key) && !catalog.Exists(catalog.NameFor(section, key));
 }
 
 }  // namespace

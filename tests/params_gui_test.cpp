@@ -7,6 +7,7 @@
 #include "ParamsWindow.h"
 #include "PortList.h"
 
+#include <QComboBox>
 #include <QTreeWidget>
 
 using namespace orvex;
@@ -143,6 +144,12 @@ private slots:
         QCOMPARE(NodeProps(instrument), QStringList({"COM3", "/dev/ttyS0", "/dev/ttyUSB0"}));
         QCOMPARE(NodeProps(TFoParams::TextOf(w.Find("BEDIENPANEL", "Port"))), QStringList({"/dev/ttyS0", "/dev/ttyUSB0"}));
         QVERIFY(NodeClass(TFoParams::TextOf(w.Find("COM", "Port"))) != QString("List"));
+        // The pick list also takes a name typed in.
+        w.show();
+        w.Tree()->editItem(w.Find("MESSGERAET", "Port"));
+        auto* box = w.Tree()->findChild<QComboBox*>();
+        QVERIFY(box && box->isEditable() && box->count() == 3);
+        w.Tree()->closePersistentEditor(w.Find("MESSGERAET", "Port"));
         w.ParamEditDone(w.Find("MESSGERAET", "Port"), "/dev/ttyS0");
         QVERIFY(w.Lines().contains("Port=/dev/ttyS0"));
         SetPortLister({});
