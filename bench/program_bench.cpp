@@ -148,6 +148,7 @@ void BM_ProgramTripLatency(benchmark::State& state)
         state.counters["total_p99_ms"] = at(total, 99);
         state.counters["program_median_ms"] = at(program, 50);
         state.counters["program_p99_ms"] = at(program, 99);
+        state.counters["program_over_1ms"] = double(std::count_if(program.begin(), program.end(), [](double v) { return v > 1.0; }));
         state.counters["poll_median_ms"] = at(seen, 50);
         state.counters["poll_p99_ms"] = at(seen, 99);
         state.counters["station_median_ms"] = at(stationPart, 50);
