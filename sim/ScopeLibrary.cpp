@@ -194,7 +194,7 @@ void selfTrigger(Library& l, ScopeShared* s)
     std::memset(b.ch[0], 0, b.length * sizeof(float));
     std::memset(b.ch[1], 0, b.length * sizeof(float));
     b.triggerNs = channel ? l.armNs : l.armNs + std::int64_t(l.setup.timeOut * 1e9);
-    b.readyNs = b.triggerNs + postTriggerNs(l.setup);
+    b.readyNs.store(b.triggerNs + postTriggerNs(l.setup), std::memory_order_relaxed);
     b.seenNs.store(0, std::memory_order_relaxed);
     s->state.store(ScopeShared::kCaptured, std::memory_order_release);
 }
@@ -203,7 +203,7 @@ bool blockReady(Library& l, ScopeShared* s)
 {
     selfTrigger(l, s);
     return l.started && s->state.load(std::memory_order_acquire) == ScopeShared::kCaptured &&
-           monotonicNs() >= s->block.readyNs;
+           monotonicNs() >= s->block.readyNs.load(std::memory_order_relaxed);
 }
 
 bool validChannel(std::uint16_t ch)

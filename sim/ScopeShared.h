@@ -81,7 +81,9 @@ struct ScopeShared {
     struct Block {
         std::uint64_t length;
         std::int64_t triggerNs;  // CLOCK_MONOTONIC of the trigger
-        std::int64_t readyNs;    // trigger plus the post-trigger part of the record
+        // Trigger plus the post-trigger part of the record; read by the station's main
+        // thread for the trip latency while the pulse thread may write the next one.
+        std::atomic<std::int64_t> readyNs;
         std::atomic<std::int64_t> seenNs;  // the program's first ScpIsDataReady that said so
         float ch[2][kMaxRecord];
     } block;

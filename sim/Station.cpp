@@ -180,10 +180,13 @@ void Station::onInstrumentBytes(const QByteArray& bytes)
         if (c == "X;" && shared_) {
             // The block most recently ready: the program may have taken it already.
             const ScopeShared::Block& b = shared_->block;
-            const std::int64_t ready = b.readyNs, seen = b.seenNs.load(std::memory_order_relaxed);
-            if (ready > 0) {
+            const std::int64_t ready = b.readyNs.load(std::memory_order_relaxed), seen = b.seenNs.load(std::memory_order_relaxed);
+            // A block whose post-trigger part is still being recorded is not the one
+            // the "X" answers (the program armed the scope again before its check).
+            const std::int64_t now = nowNs();
+            if (ready > 0 && ready <= now) {
                 const std::uint64_t k = shared_->offCommands.load(std::memory_order_relaxed);
-                shared_->offLatencyNs[k % 1024] = nowNs() - ready;
+                shared_->offLatencyNs[k % 1024] = now - ready;
                 shared_->offSeenNs[k % 1024] = seen > 0 ? seen - ready : -1;
                 const std::int64_t stop = shared_->lastStopNs.load(std::memory_order_relaxed);
                 shared_->offProgramNs[k % 1024] = stop > ready ? stop - ready : -1;
@@ -404,7 +407,8 @@ void Station::firePulse(PulseGenerator& generator)
         b.length = r.length;
         b.triggerNs = at + std::int64_t(r.triggerDelay * 1e9);
         // Ready once the part after the trigger has been recorded.
-        b.readyNs = b.triggerNs + std::int64_t((1.0 - r.preSampleRatio) * double(r.length) / r.sampleFrequency * 1e9);
+        b.readyNs.store(b.triggerNs + std::int64_t((1.0 - r.preSampleRatio) * double(r.length) / r.sampleFrequency * 1e9),
+                        std::memory_order_relaxed);
         b.seenNs.store(0, std::memory_order_relaxed);
         s.state.store(ScopeShared::kCaptured, std::memory_order_release);
         s.delivered.fetch_add(1, std::memory_order_relaxed);
