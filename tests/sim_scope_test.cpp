@@ -197,15 +197,15 @@ TEST(VirtualScope, StrictProtocol)
     ASSERT_TRUE(lib.ScpStart(h));
     ASSERT_TRUE(waitReady(2000));
     ASSERT_EQ(lib.ScpGetData2Ch(h, u.data(), i.data(), std::uint64_t(0), std::uint64_t(1000)), 1000u);
-    const long long pulses0 = station.stateValue("pulses"), missed0 = station.stateValue("missed");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    long long pulses1 = station.stateValue("pulses"), missed1 = station.stateValue("missed");
-    while (pulses1 - pulses0 < 2) {
+    // No pulse makes a block until the next start: the pulses are counted as missed.
+    const long long delivered0 = station.stateValue("delivered"), missed0 = station.stateValue("missed");
+    long long missed1 = missed0;
+    for (int wait = 0; wait < 250 && missed1 - missed0 < 2; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        pulses1 = station.stateValue("pulses");
         missed1 = station.stateValue("missed");
     }
-    EXPECT_EQ(missed1 - missed0, pulses1 - pulses0);
+    EXPECT_GE(missed1 - missed0, 2);
+    EXPECT_EQ(station.stateValue("delivered"), delivered0);
     ASSERT_TRUE(lib.ScpStart(h));
     EXPECT_TRUE(waitReady(2000));
     line.write("X;");
