@@ -417,6 +417,11 @@ double ScpSetTriggerTimeOut(TpHandle h, double timeout)
     ScopeShared* s = scope(h);
     if (!s) return 0;
     if (timeout != TO_INFINITY && !(timeout >= 0)) return status(INVALID_VALUE), lib().setup.timeOut;
+    constexpr double kLongest = 1e6;  // seconds: longer ones are clipped, as the device does
+    if (timeout > kLongest) {
+        status(VALUE_CLIPPED);
+        timeout = kLongest;
+    }
     lib().setup.timeOut = timeout;
     note(s, "trigger time-out %g", timeout);
     return timeout;
