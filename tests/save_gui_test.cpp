@@ -113,11 +113,20 @@ private slots:
         w.main->ShowPanel(view);
         w.save();
         QVERIFY(w.file("Bild_0001.csv").startsWith("U (kV);I (\xB5" "A)\r\n0,50000000;100,00000000\r\n"));
-        const TChartSeries& k = w.main->Chart()->Series(TXyChart::Kennlinie);
-        QCOMPARE(k.count, 3);
-        QCOMPARE(k.x[2], 1500.0);
-        QCOMPARE(k.y[2], 0.3);
+        // 500, 1000 and 1500 V on an axis to 2000 V: the blue points spread over half its
+        // width (as numbers of kilovolt they would all sit at the origin).
+        QImage picture;
+        QVERIFY(picture.loadFromData(w.file("Bild_0001.jpg"), "JPG"));
+        int left = picture.width(), right = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (pixelsOf(picture.copy(x, y, 1, 1), 0, 0, 1)) left = std::min(left, x), right = std::max(right, x);
+        QVERIFY2(right - left > picture.width() / 5, qPrintable(QString("%1 .. %2").arg(left).arg(right)));
 
+        // A record on screen brings the stored points onto the chart.
+        TSample& record = Acquisition().Ring.Slots[0];
+        record.Samplesize = 1;
+        w.main->DrawRecord(record);
         QTemporaryDir dir;
         qputenv("ORVEX_PRINT_PDF", QFile::encodeName(dir.filePath("page.pdf")));
         const auto env = qScopeGuard([] { qunsetenv("ORVEX_PRINT_PDF"); });
