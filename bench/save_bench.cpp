@@ -91,12 +91,13 @@ void BM_SavePlainWritesReference(benchmark::State& state)
     }
 }
 
-// The save button of the real main window, 10,000 points in the store. No question is
-// asked: the test name is set, no title is asked for and the number advances after
-// every save, so each one writes a new set.
+// The save button of the real main window, 10,000 points in the store, replacing the
+// same set every time as the bare save does. No question is asked: the test name is
+// set, no title is asked for, and the overwrite question is switched off.
 void BM_SaveInTheMainWindow(benchmark::State& state)
 {
-    TempStation station("[PROGRAMM]\r\nTiteleingeben=0\r\nDateiAutomatik=1\r\nLetzterVersuchsPfad=\r\n");
+    TempStation station("[PROGRAMM]\r\nTiteleingeben=0\r\nDateiAutomatik=1\r\nFragenBeim\xDC" "berschreiben=0\r\n"
+                        "LetzterVersuchsPfad=\r\n");
     Startup().Datapath = station.dir.path() + "/Data";
     Options() = LoadMeasurementSettings();
     TFoMsg messages;
@@ -117,9 +118,10 @@ void BM_SaveInTheMainWindow(benchmark::State& state)
         main.TopBar()->Testheader->setText("Probe");
         QCoreApplication::processEvents();
         for (auto _ : state) {
-            const int number = main.TopBar()->LfdNr->value();
+            main.TopBar()->LfdNr->setValue(1);
             main.SpeichernbtnClick();
-            if (main.TopBar()->LfdNr->value() != number + 1) state.SkipWithError("the save did not complete");
+            // A completed save advances the number.
+            if (main.TopBar()->LfdNr->value() != 2) state.SkipWithError("the save did not complete");
         }
     }
     SetFoMsg(nullptr);
