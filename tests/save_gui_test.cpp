@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace orvex;
@@ -125,6 +126,7 @@ private slots:
                 if (pixelsOf(picture.copy(x, y, 1, 1), 0, 0, 1)) left = std::min(left, x), right = std::max(right, x);
         QVERIFY2(right - left > picture.width() / 5, qPrintable(QString("%1 .. %2").arg(left).arg(right)));
 
+        if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) QSKIP("pdftoppm (poppler-utils) is not installed");
         // A record on screen brings the stored points onto the chart.
         TSample& record = Acquisition().Ring.Slots[0];
         record.Samplesize = 1;
