@@ -4,10 +4,13 @@
 #include "StationSession.h"
 
 #include "ImageCheck.h"
+#include "XDisplay.h"
 #include "XlsRead.h"
 
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -249,4 +252,86 @@ TEST_F(SaveRun, NothingMeasuredNothingSaved)
             EXPECT_EQ(pixelsOf(picture, 0, 0, 1), 0) << c.what;  // no blue characteristic point
         }
     }
+}
+
+// A reference loaded, a saved series, then the next series saved under the same number
+// with the one question answered "Nein" by the keyboard (Enter, on an X display of the
+// test's own): every file of the set and the reference's side file stay byte for byte,
+// and so does the number.
+TEST_F(SaveRun, DeclinedOverwriteKeepsTheSet)
+{
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    XDisplay x;
+    ASSERT_TRUE(x.start());
+    QDir().mkpath(data);
+    {
+        QFile ref(data + "/Referenz.crv");
+        ref.open(QIODevice::WriteOnly);
+        ref.write("HEADER \r\n\r\nTOPIC  Ref\r\nREMARK \r\nDATE   10.12.2024\r\nTEMP   \r\nDEVICE Orvex\r\nXVAL   V\r\n"
+                  "YVAL   A\r\nCOUNT  2\r\n\r\nBEGIN\r\n\r\n4,000000E+2\t1,000000E-5\r\n4,700000E+2\t1,000000E-3\r\n\r\nEND\r\n");
+    }
+    ASSERT_TRUE(station.start());
+    QDir().mkpath(stationDir + "/Config");
+    QFile config(stationDir + "/Config/VENDRICK.INI");
+    config.open(QIODevice::WriteOnly);
+    config.write(("[MESSGERAET]\r\nPort=" + station.instrument + "\r\n[BEDIENPANEL]\r\nPort=" + station.panel +
+               "\r\n[PROGRAMM]\r\nAAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
+               "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
+               "DateiAutomatik=false\r\nLetzterVersuchsPfad=" + data + "/Probe\r\nLetzteVersuchsNr=1\r\nReferenzdatei=" +
+               data + "/Referenz.crv\r\n").toUtf8());
+    config.close();
+    QProcessEnvironment env = ProgramRun::environment(runtime.path());
+    env.insert("ORVEX_SCOPE_LIBRARY", ORVEX_VIRTUAL_SCOPE);
+    env.insert("ORVEX_STATION_SCOPE", station.scope);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.name);
+    program.start(stationDir, runtime.path(), {}, &env);
+    waitFor("A;", 5000);
+    QThread::msleep(300);
+    for (const char* turn : {"A+1", "A+1", "A+1", "A+1", "A+1", "A+1", "B+1", "B+1", "C+1"}) {
+        station.say(QString("panel ") + turn);
+        QThread::msleep(150);
+    }
+    // A series up to the trip, saved by the panel's key.
+    auto series = [this] {
+        const qsizetype offs = sentCommands().count("X;");
+        station.say("panel S");
+        waitUntil([offs](const QStringList& c) { return c.count("X;") > offs; }, 20000);
+        QThread::msleep(500);
+    };
+    series();
+    station.say("panel F");
+    const QStringList set{"Probe_0001.crv", "Probe_0001.csv", "Probe_0001.jpg", "Probe_0001.xls", "Probe_0001_ref.txt",
+                          "Probe_0001xy.jpg"};
+    for (int waited = 0; waited < 10000 && !QFile::exists(data + "/Probe_0001_ref.txt"); waited += 50) QThread::msleep(50);
+    QThread::msleep(300);
+    QMap<QString, QByteArray> before;
+    for (const QString& n : set) {
+        before[n] = file(n);
+        ASSERT_FALSE(before[n].isEmpty()) << n.toStdString();
+    }
+    const QString settings = ini();
+
+    series();
+    station.say("panel F");
+    QString question;
+    for (int waited = 0; waited < 10000 && question.isEmpty(); waited += 100) {
+        question = x.run("xdotool", {"search", "--onlyvisible", "--name", "^Achtung$"}).section('\n', 0, 0);
+        QThread::msleep(100);
+    }
+    ASSERT_FALSE(question.isEmpty()) << "no overwrite question";
+    x.run("xdotool", {"windowfocus", "--sync", question});
+    x.run("xdotool", {"key", "Return"});
+    for (int waited = 0; waited < 5000 && !x.run("xdotool", {"search", "--onlyvisible", "--name", "^Achtung$"}).isEmpty();
+         waited += 100)
+        QThread::msleep(100);
+    QThread::msleep(500);
+    ASSERT_TRUE(program.terminate());
+    QStringList names = QDir(data).entryList(QDir::Files, QDir::Name);
+    names.removeAll("Referenz.crv");
+    EXPECT_EQ(names, set);
+    for (const QString& n : set) EXPECT_TRUE(file(n) == before[n]) << n.toStdString();
+    EXPECT_EQ(ini(), settings);
+    EXPECT_EQ(log().count("Gespeichert: "), 6) << log().toStdString();
 }
