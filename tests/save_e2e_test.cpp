@@ -25,11 +25,11 @@ struct SaveRun : StationSession {
     }
     // The varistor ramp ready to start: 1 mA range with its limit at 80 %, 1 kV range,
     // element "1 +", from 300 V in steps of 5 V, one per pulse; saves by the panel's key.
-    void startVaristorRamp()
+    void startVaristorRamp(const QByteArray& extraIni = {})
     {
         startProgram("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
                      "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
-                     "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n",
+                     "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n" + extraIni,
                      ORVEX_VIRTUAL_SCOPE);
         waitFor("A;", 5000);
         QThread::msleep(300);
@@ -271,28 +271,9 @@ TEST_F(SaveRun, DeclinedOverwriteKeepsTheSet)
         ref.write("HEADER \r\n\r\nTOPIC  Ref\r\nREMARK \r\nDATE   10.12.2024\r\nTEMP   \r\nDEVICE Orvex\r\nXVAL   V\r\n"
                   "YVAL   A\r\nCOUNT  2\r\n\r\nBEGIN\r\n\r\n4,000000E+2\t1,000000E-5\r\n4,700000E+2\t1,000000E-3\r\n\r\nEND\r\n");
     }
-    ASSERT_TRUE(station.start());
-    QDir().mkpath(stationDir + "/Config");
-    QFile config(stationDir + "/Config/VENDRICK.INI");
-    config.open(QIODevice::WriteOnly);
-    config.write(("[MESSGERAET]\r\nPort=" + station.instrument + "\r\n[BEDIENPANEL]\r\nPort=" + station.panel +
-               "\r\n[PROGRAMM]\r\nAAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
-               "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
-               "DateiAutomatik=false\r\nLetzterVersuchsPfad=" + data + "/Probe\r\nLetzteVersuchsNr=1\r\nReferenzdatei=" +
-               data + "/Referenz.crv\r\n").toUtf8());
-    config.close();
-    QProcessEnvironment env = ProgramRun::environment(runtime.path());
-    env.insert("ORVEX_SCOPE_LIBRARY", ORVEX_VIRTUAL_SCOPE);
-    env.insert("ORVEX_STATION_SCOPE", station.scope);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", x.name);
-    program.start(stationDir, runtime.path(), {}, &env);
-    waitFor("A;", 5000);
-    QThread::msleep(300);
-    for (const char* turn : {"A+1", "A+1", "A+1", "A+1", "A+1", "A+1", "B+1", "B+1", "C+1"}) {
-        station.say(QString("panel ") + turn);
-        QThread::msleep(150);
-    }
+    programEnvironment.insert("QT_QPA_PLATFORM", "xcb");
+    programEnvironment.insert("DISPLAY", x.name);
+    startVaristorRamp("DateiAutomatik=false\r\nReferenzdatei=" + data.toUtf8() + "/Referenz.crv\r\n");
     // A series up to the trip, saved by the panel's key.
     auto series = [this] {
         const qsizetype offs = sentCommands().count("X;");
