@@ -34,8 +34,8 @@ QString resolved(const QString& path)
 
 QString tempPrefix(const QFileInfo& target) { return QStringLiteral(".") + target.fileName() + QStringLiteral(".tmp-"); }
 
-// A hidden name beside the target, ".<file>.tmp-<pid>-<n>"; the start of the program
-// clears leftovers of a kill (RemoveLeftoverTempFiles).
+// A hidden name beside the target (a temporary file or an old file kept for a roll-back);
+// the start of the program clears leftovers of a kill.
 QByteArray besideName(const QString& path)
 {
     static std::atomic<unsigned> counter{0};
@@ -118,8 +118,10 @@ bool TSafeFileGroup::Commit(QString* error, QString* failedPath)
         rollBack();
         return fail(error, systemError(code));
     };
-    // First a second name for every old target, so that it can come back.
+    // First a second name for every old target, so that it can come back. A single
+    // file needs none: its one rename either happens or leaves the old file.
     for (Entry& e : entries_) {
+        if (entries_.size() == 1 && !e.temp.isEmpty()) break;
         struct stat st {};
         // A folder in the way is no file to keep: its rename below fails and ends the commit.
         e.hadTarget = ::lstat(e.target.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -131,13 +133,16 @@ bool TSafeFileGroup::Commit(QString* error, QString* failedPath)
         else return failAt(e, errno);
     }
     for (Entry& e : entries_) {
-        if (e.aside && ::rename(e.target.constData(), e.backup.constData()) != 0) return failAt(e, errno);
-        e.done = true;  // from here the old file is under the backup name
+        if (e.aside) {
+            if (::rename(e.target.constData(), e.backup.constData()) != 0) return failAt(e, errno);
+            e.movedAside = true;
+        }
         if (e.temp.isEmpty()) {
             if (e.hadTarget && !e.aside && ::unlink(e.target.constData()) != 0) return failAt(e, errno);
         } else if (::rename(e.temp.constData(), e.target.constData()) != 0) {
             return failAt(e, errno);
         }
+        e.done = true;
     }
     committed_ = true;
     std::set<QByteArray> folders;
@@ -153,13 +158,14 @@ bool TSafeFileGroup::Commit(QString* error, QString* failedPath)
 void TSafeFileGroup::rollBack()
 {
     for (Entry& e : entries_) {
-        if (e.done) {
+        if (e.done || e.movedAside) {
+            // The old file comes back (over the new one); a new file that had none goes.
             if (e.hadTarget) ::rename(e.backup.constData(), e.target.constData());
-            else if (!e.temp.isEmpty()) ::unlink(e.target.constData());
+            else if (e.done && !e.temp.isEmpty()) ::unlink(e.target.constData());
         } else if (!e.backup.isEmpty() && !e.aside) {
             ::unlink(e.backup.constData());
         }
-        e.done = false;
+        e.done = e.movedAside = false;
     }
 }
 

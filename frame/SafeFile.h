@@ -41,7 +41,7 @@ private:
     struct Entry {
         QByteArray target, temp, backup;  // encoded names; temp empty for a removal
         QString path;
-        bool hadTarget = false, aside = false, done = false;
+        bool hadTarget = false, aside = false, movedAside = false, done = false;
     };
     void rollBack();
     std::vector<Entry> entries_;

@@ -139,7 +139,7 @@ private:
     // them (ranges may change after the points were stored).
     void characteristicInDisplayUnits();
     // Pictures and prints show the characteristic alone: no reference, band or verdict colours.
-    void hideReference();
+    static void hideReference(TXyChart& chart);
     void StartuptimerTimer();
     void StatusTimerTimer();
     void blink();
@@ -192,6 +192,10 @@ private:
     TTopBar* top_ = nullptr;
     TSettingsPanel* panel_ = nullptr;
     TXyChart* xyChart = nullptr;
+    // The save's pictures are drawn by a hidden chart of their own with the screen
+    // chart's look: the screen chart is never restyled for them (nor repainted so).
+    TXyChart* pictureChart_ = nullptr;
+    std::vector<double> pictureU_, pictureI_;
     TChartMenu* Chartmenu = nullptr;
     TDisplayLoop* display_ = nullptr;
     QLabel* MouseStrom = nullptr;

@@ -214,11 +214,11 @@ void TFoOrvex::characteristicInDisplayUnits()
     kennEinheitI_ = std::move(i);
 }
 
-void TFoOrvex::hideReference()
+void TFoOrvex::hideReference(TXyChart& chart)
 {
-    xyChart->Series(TXyChart::Referenz).active = false;
-    xyChart->Series(TXyChart::Band).active = false;
-    xyChart->Series(TXyChart::Kennlinie).colors = nullptr;
+    chart.Series(TXyChart::Referenz).active = false;
+    chart.Series(TXyChart::Band).active = false;
+    chart.Series(TXyChart::Kennlinie).colors = nullptr;
 }
 
 }  // namespace orvex
