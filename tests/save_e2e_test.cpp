@@ -285,8 +285,8 @@ TEST_F(SaveRun, DeclinedOverwriteKeepsTheSet)
     };
     series();
     station.say("panel F");
-    const QStringList set{"Probe_0001.crv", "Probe_0001.csv", "Probe_0001.jpg", "Probe_0001.xls", "Probe_0001_ref.txt",
-                          "Probe_0001xy.jpg"};
+    const QStringList set{"Probe_0001.crv", "Probe_0001.csv", "Probe_0001.jpg", "Probe_0001.pdf", "Probe_0001.xls",
+                          "Probe_0001_ref.txt", "Probe_0001xy.jpg"};
     for (int waited = 0; waited < 10000 && !QFile::exists(data + "/Probe_0001_ref.txt"); waited += 50) QThread::msleep(50);
     QThread::msleep(300);
     QMap<QString, QByteArray> before;
@@ -316,5 +316,5 @@ TEST_F(SaveRun, DeclinedOverwriteKeepsTheSet)
     EXPECT_EQ(names, set);
     for (const QString& n : set) EXPECT_TRUE(file(n) == before[n]) << n.toStdString();
     EXPECT_EQ(ini(), settings);
-    EXPECT_EQ(log().count("Gespeichert: "), 6) << log().toStdString();
+    EXPECT_EQ(log().count("Gespeichert: "), 7) << log().toStdString();
 }

@@ -270,8 +270,8 @@ private slots:
         QVERIFY(w.main->LoadReference(ref.fileName(), false));
         const auto noReference = qScopeGuard([&] { w.main->RemoveReference(); });
         w.save();
-        const QStringList set{name + "_0001.crv", name + "_0001.csv", name + "_0001.jpg", name + "_0001.xls",
-                              name + "_0001_ref.txt", name + "_0001xy.jpg"};
+        const QStringList set{name + "_0001.crv", name + "_0001.csv", name + "_0001.jpg", name + "_0001.pdf",
+                              name + "_0001.xls", name + "_0001_ref.txt", name + "_0001xy.jpg"};
         QCOMPARE(filesIn(w.data), set);
         QMap<QString, QByteArray> before;
         for (const QString& f : set) before[f] = w.file(f);
