@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace orvex {
@@ -464,6 +465,72 @@ bool TArchive::list(const TArchiveFilter& f, const std::function<void(const TArc
         row(s);
     }
     return true;
+}
+
+const QStringList& TArchive::ListColumns()
+{
+    static const QStringList c{QStringLiteral("saved_ms"), QStringLiteral("station"), QStringLiteral("test"),
+                               QStringLiteral("title"), QStringLiteral("element"), QStringLiteral("points"),
+                               QStringLiteral("u_k_v"), QStringLiteral("alpha"), QStringLiteral("leak_a"),
+                               QStringLiteral("verdict")};
+    return c;
+}
+
+bool TArchive::page(const TArchiveFilter& f, const QString& sortColumn, bool ascending, qint64 offset, int limit,
+                    std::vector<TArchiveSeries>& out)
+{
+    if (!ListColumns().contains(sortColumn)) {
+        error_ = QStringLiteral("no list column ") + sortColumn;
+        return false;
+    }
+    QVariantList values;
+    const QString dir = ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    // The test's series in their running order; ties in saved order, so that pages never overlap.
+    QString order = sortColumn + dir;
+    if (sortColumn == QLatin1String("test")) order += QStringLiteral(", number") + dir;
+    order += QStringLiteral(", saved_ms, id");
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM series%2 ORDER BY %3 LIMIT %4 OFFSET %5")
+                  .arg(QLatin1String(SeriesColumns), FilterClause(f, values), order)
+                  .arg(limit)
+                  .arg(offset));
+    for (const QVariant& v : values) q.addBindValue(v);
+    if (!q.exec()) {
+        error_ = q.lastError().text().trimmed();
+        return false;
+    }
+    while (q.next()) {
+        out.emplace_back();
+        ReadSeriesRow(q, out.back());
+    }
+    return true;
+}
+
+std::optional<qint64> TArchive::count(const TArchiveFilter& f)
+{
+    QVariantList values;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM series") + FilterClause(f, values));
+    for (const QVariant& v : values) q.addBindValue(v);
+    if (!q.exec() || !q.next()) {
+        error_ = q.lastError().text().trimmed();
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
+}
+
+TTrendStats TrendStats(const std::vector<TTrendPoint>& points)
+{
+    TTrendStats s;
+    if (points.empty()) return s;
+    for (const TTrendPoint& p : points) s.mean += p.value;
+    s.mean /= double(points.size());
+    if (points.size() < 2) return s;
+    double sum = 0;
+    for (const TTrendPoint& p : points) sum += (p.value - s.mean) * (p.value - s.mean);
+    s.sigma = std::sqrt(sum / double(points.size() - 1));
+    return s;
 }
 
 bool TArchive::trend(const QString& figure, const TArchiveFilter& f, std::vector<TTrendPoint>& out)

@@ -20,6 +20,10 @@ struct TTrendPoint {
     QDateTime savedAt;  // with the station's offset
     double value = 0;
 };
+struct TTrendStats {
+    double mean = 0, sigma = 0;  // sigma of the sample (n - 1); 0 below two values
+};
+TTrendStats TrendStats(const std::vector<TTrendPoint>& points);
 
 class TArchive {
 public:
@@ -53,6 +57,12 @@ public:
     // The series (without points) that pass the filter, oldest first; `row` is
     // called for each, false on a database error.
     bool list(const TArchiveFilter& f, const std::function<void(const TArchiveSeries&)>& row);
+    // One page of the filtered series sorted by a list column (see ListColumns), for a
+    // table that fetches on demand; and how many pass the filter.
+    bool page(const TArchiveFilter& f, const QString& sortColumn, bool ascending, qint64 offset, int limit,
+              std::vector<TArchiveSeries>& out);
+    std::optional<qint64> count(const TArchiveFilter& f);
+    static const QStringList& ListColumns();
     // One figure column (see FigureColumns) over the filtered series, oldest first,
     // series that do not reach it left out.
     bool trend(const QString& figure, const TArchiveFilter& f, std::vector<TTrendPoint>& out);
