@@ -99,7 +99,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     xyChart = new TXyChart(central);
     xyChart->setMinimumSize(400, 300);
     // A reference characteristic and its tolerance band, drawn under everything else.
-    xyChart->SetSeriesCount(5);
+    xyChart->SetSeriesCount(5 + 5);  // and up to five previous characteristics
     xyChart->Series(TXyChart::Referenz).title = QStringLiteral("Referenz");
     xyChart->Series(TXyChart::Referenz).underlay = true;
     xyChart->Series(TXyChart::Band).title = QStringLiteral("Toleranzband");
@@ -131,6 +131,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
         RemoveReference();
         TakeKeys();
     });
+    connect(Chartmenu->Archiv1, &QAction::triggered, this, &TFoOrvex::openArchive);
     connect(top_->Printbtn, &QPushButton::clicked, this, &TFoOrvex::PrintBtnClick);
     connect(top_->CheckKennlinieanzeigen, &QCheckBox::clicked, this, &TFoOrvex::CheckKennlinieanzeigenClick);
     panel_ = new TSettingsPanel(central);
@@ -520,6 +521,7 @@ bool TFoOrvex::handleKey(QKeyEvent* e)
     case Qt::Key_F2: top_->XYTbtn->click(); return true;
     case Qt::Key_F3: top_->Speichernbtn->click(); return true;
     case Qt::Key_F4: top_->Printbtn->click(); return true;
+    case Qt::Key_F5: openArchive(); return true;
     default: return false;
     }
 }

@@ -23,6 +23,7 @@ class TFoMessgeraet;
 class TFoBedienpanel;
 class TFoADC;
 class TFoXYT;
+class TFoArchiv;
 class TFoOrvexSetup;
 class TSettingsPanel;
 class TTopBar;
@@ -164,6 +165,21 @@ private:
     TArchiveConfig archiveConfig_;
     std::unique_ptr<TArchiveWriter> archive_;
     QString figuresKey_;  // the points whose figures the top bar shows
+    // The archive window, and up to five archived series drawn under the live curve.
+    void openArchive();
+    void addPrevious(const TArchiveSeries& s);
+    void removePrevious(int index);
+    void updatePreviousSeries();
+    void referenceFromArchive(const TArchiveSeries& s);
+    struct TPrevious {
+        QString name;
+        std::vector<double> U, I;   // volt and ampere
+        std::vector<double> x, y;   // in the display's units
+        QString units;              // of x and y
+    };
+    std::vector<TPrevious> previous_;
+    QLabel* legend_ = nullptr;
+    TFoArchiv* archiveWindow_ = nullptr;
     std::unique_ptr<TReference> reference_;
     double refTolerance_ = 10, refMinPercent_ = 5;
     std::vector<double> refU_, refI_, bandLo_, bandHi_;

@@ -219,6 +219,7 @@ void TFoOrvex::hideReference()
     xyChart->Series(TXyChart::Referenz).active = false;
     xyChart->Series(TXyChart::Band).active = false;
     xyChart->Series(TXyChart::Kennlinie).colors = nullptr;
+    for (int k = 5; k < xyChart->SeriesCount(); ++k) xyChart->Series(k).active = false;
 }
 
 }  // namespace orvex
