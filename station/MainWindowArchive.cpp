@@ -144,7 +144,7 @@ void TFoOrvex::openArchive()
 
 namespace {
 constexpr int FirstPrevious = 5, MaxPrevious = 5;
-const QColor PreviousColours[MaxPrevious] = {QColor(255, 140, 0), QColor(255, 0, 255), QColor(0, 200, 255),
+const QColor PreviousColours[MaxPrevious] = {QColor(255, 0, 255), QColor(255, 140, 0), QColor(0, 200, 255),
                                              QColor(255, 255, 255), QColor(255, 128, 160)};
 }  // namespace
 
