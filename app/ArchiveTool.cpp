@@ -165,7 +165,7 @@ int Trend(TContext& c, const QStringList& args)
     }
     QTextStream& o = Out();
     o << "saved_at;value\n";
-    for (const TTrendPoint& p : points) o << SavedAtText(p.savedAt.toUTC(), p.savedAt.offsetFromUtc()) << ';' << FullNumber(p.value) << '\n';
+    for (const TTrendPoint& p : points) o << SavedAtText(p.savedAtUtc(), p.utcOffsetSeconds) << ';' << FullNumber(p.value) << '\n';
     return Done;
 }
 

@@ -17,8 +17,10 @@ namespace orvex {
 enum class TStoreResult { Stored, AlreadyThere, Failed };
 
 struct TTrendPoint {
-    QDateTime savedAt;  // with the station's offset
+    qint64 savedMs = 0;        // UTC, milliseconds since 1970
+    int utcOffsetSeconds = 0;  // the station's
     double value = 0;
+    QDateTime savedAtUtc() const { return QDateTime::fromMSecsSinceEpoch(savedMs, Qt::UTC); }
 };
 struct TTrendStats {
     double mean = 0, sigma = 0;  // sigma of the sample (n - 1); 0 below two values
@@ -47,6 +49,8 @@ public:
     QString lastError() const { return error_; }
 
     TStoreResult store(const TArchiveSeries& s);
+    // Many series in one transaction (an import, a test archive); false when none was stored.
+    bool storeAll(const std::vector<TArchiveSeries>& all);
     std::optional<TArchiveSeries> read(const QString& id);
     bool remove(const QString& id);
     // The id of a series with this fingerprint, if one is archived.
@@ -69,6 +73,7 @@ public:
 
 private:
     bool migrate();
+    TStoreResult insert(const TArchiveSeries& s);  // inside a transaction
     bool exec(const QString& sql);
     QString target_, connection_, error_;
     bool server_ = false;

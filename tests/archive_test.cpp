@@ -145,7 +145,7 @@ TEST_F(Archive, ListAndTrendFollowTheFilter)
     ASSERT_EQ(trend.size(), 3u);  // the series that does not reach U(I_K) is left out
     EXPECT_NEAR(trend[0].value, 470, 1);
     EXPECT_NEAR(trend[2].value, 490, 1);
-    EXPECT_EQ(trend[0].savedAt.offsetFromUtc(), 3600);
+    EXPECT_EQ(trend[0].utcOffsetSeconds, 3600);
     EXPECT_FALSE(a.trend(QStringLiteral("u_k_v; DROP TABLE series"), {}, trend));
 }
 
