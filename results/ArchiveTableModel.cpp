@@ -78,7 +78,7 @@ QVariant TArchiveTableModel::headerData(int section, Qt::Orientation o, int role
     switch (Column(section)) {
     case SavedAt: return TranslateText(QStringLiteral("Gespeichert"));
     case Station: return TranslateText(QStringLiteral("Station"));
-    case Test: return TranslateText(QStringLiteral("Test"));
+    case Test: return TranslateText(QStringLiteral("Versuch"));
     case Title: return TranslateText(QStringLiteral("Titel"));
     case Element: return TranslateText(QStringLiteral("Element"));
     case Points: return TranslateText(QStringLiteral("Punkte"));

@@ -72,6 +72,7 @@ TFoArchiv::TFoArchiv(const QString& target, QWidget* parent) : QWidget(parent, Q
     Table->setSortingEnabled(true);
     Table->horizontalHeader()->setSortIndicator(TArchiveTableModel::SavedAt, Qt::DescendingOrder);
     Table->verticalHeader()->hide();
+    Table->setWordWrap(false);
     Table->horizontalHeader()->setStretchLastSection(true);
     TrendChart = new TXyChart(split);
     TrendChart->SetSeriesCount(4);
@@ -154,7 +155,9 @@ void TFoArchiv::applyFilter()
         Status->setText(TranslateText(QStringLiteral("Archiv nicht erreichbar")) + QStringLiteral(": ") + error_);
         return;
     }
+    const bool first = model_->rowCount() == 0;
     model_->setFilter(f);
+    if (first) Table->resizeColumnsToContents();
     Status->setText(QString::number(model_->total()) + u' ' + TranslateText(QStringLiteral("Messreihen")));
     if (TrendChart->isVisible()) ShowTrend();
 }
@@ -225,7 +228,6 @@ void TFoArchiv::ShowTrend()
         s.y = k == 2 ? upY_.data() : downY_.data();
         s.count = points.size() < 2 ? 0 : 2;
         s.color = Qt::red;
-        s.dotted = true;
     }
     double lo = st.mean - 3.5 * st.sigma, hi = st.mean + 3.5 * st.sigma;
     for (double y : trendY_) {
