@@ -13,6 +13,7 @@
 #include "ArchiveWriter.h"
 #include "Records.h"
 #include "ResultFiles.h"
+#include "SaveJob.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,16 +76,7 @@ struct BigArchive {
 void BM_SaveTenThousandPointsWithArchive(benchmark::State& state)
 {
     QTemporaryDir dir;
-    TSaveJob job;
-    for (int k = 0; k < kMaxKennpunkte; ++k) {
-        job.points.U.push_back(0.47 * k / kMaxKennpunkte);
-        job.points.I.push_back(0.9 * std::pow(double(k) / kMaxKennpunkte, 30));
-    }
-    job.points.EinheitU = "kV";
-    job.points.EinheitI = QString::fromUtf8("µA");
-    job.folder = dir.path();
-    job.stem = "Probe_0001";
-    job.askOverwrite = false;
+    TSaveJob job = TenThousandPointSave(dir.path());
     job.kennlinieJpg = job.lastPicture = false;  // the pictures: see BM_SaveTenThousandPoints
     TArchiveDelivery archive(dir.filePath("Archiv/orvex-archiv.sqlite"), dir.filePath("Archiv/orvex-archiv-ausgang.sqlite"));
     for (auto _ : state) {
@@ -106,16 +98,7 @@ void BM_SaveTenThousandPointsWithArchive(benchmark::State& state)
 void BM_SaveTenThousandPointsWithoutArchive(benchmark::State& state)
 {
     QTemporaryDir dir;
-    TSaveJob job;
-    for (int k = 0; k < kMaxKennpunkte; ++k) {
-        job.points.U.push_back(0.47 * k / kMaxKennpunkte);
-        job.points.I.push_back(0.9 * std::pow(double(k) / kMaxKennpunkte, 30));
-    }
-    job.points.EinheitU = "kV";
-    job.points.EinheitI = QString::fromUtf8("µA");
-    job.folder = dir.path();
-    job.stem = "Probe_0001";
-    job.askOverwrite = false;
+    TSaveJob job = TenThousandPointSave(dir.path());
     job.kennlinieJpg = job.lastPicture = false;
     for (auto _ : state)
         if (!WriteResultFiles(job, {}).complete) state.SkipWithError("save failed");

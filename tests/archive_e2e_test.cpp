@@ -33,18 +33,6 @@ struct ArchiveRun : VaristorSession {
         }
         return l;
     }
-    // One series up to the trip, saved by the panel's key; true when its CRV is there.
-    bool seriesAndSave(int number)
-    {
-        const qsizetype offs = sentCommands().count("X;");
-        station.say("panel S");
-        waitUntil([offs](const QStringList& c) { return c.count("X;") > offs; }, 20000);
-        QThread::msleep(500);
-        station.say("panel F");
-        const QString crv = data + QString("/Probe_%1.crv").arg(number, 4, 10, QChar('0'));
-        for (int waited = 0; waited < 10000 && !QFile::exists(crv); waited += 50) QThread::msleep(50);
-        return QFile::exists(crv);
-    }
     QByteArray archiveIni(const QString& uri = {})
     {
         QByteArray ini = "[ARCHIV]\r\nKennwertStromMikroA=500\r\n";
