@@ -134,6 +134,14 @@ private slots:
         QVERIFY2(pixelsOf(after, 1, 0, 1) > 100, "the previous characteristic in its colour");
         QVERIFY(legend->text().contains(archive->Model()->series(0).test));
 
+        // Made the reference: its points as a CRV in the archive's folder, named in the INI.
+        const TArchiveSeries first = archive->Model()->series(0);
+        archive->ReferenceButton->click();
+        const QString crv = w.station.dir.path() + "/Archiv/" + first.id + ".crv";
+        QVERIFY(QFile::exists(crv));
+        QVERIFY(w.ini().contains("Referenzdatei=" + crv + "\r\n"));
+        QVERIFY(TempStation::read(crv).contains(QByteArray("COUNT  ") + QByteArray::number(first.pointCount) + "\r\n"));
+
         // Removed again from the chart menu.
         TChartMenu* menu = w.main->findChild<TChartMenu*>();
         QVERIFY(menu->Vorherige1->isEnabled());

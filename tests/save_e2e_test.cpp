@@ -6,6 +6,7 @@
 #include "ImageCheck.h"
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -126,6 +127,12 @@ TEST_F(SaveRun, ReferenceComparisonAtTheSave)
     EXPECT_TRUE(side.startsWith("Referenz: " + data + "/Probe_0001.crv\r\nToleranz: 10,00 %\r\nErgebnis: i.O.\r\n"))
         << side.toStdString();
     EXPECT_TRUE(orvex::FromAnsi(file("Probe_0003_ref.txt")).contains("Ergebnis: n.i.O.\r\n"));
+    // The figures of the series close the side file: the trip at 0.8 mA leaves U(1 mA)
+    // unreached, U(100 µA) is the object's 470 V * 0.1^(1/30).
+    const QRegularExpressionMatch figures =
+        QRegularExpression(QString::fromUtf8("Kennwerte: U\\(1 mA\\) = –; U\\(100 µA\\) = ([0-9,]+) V; alpha = ")).match(side);
+    ASSERT_TRUE(figures.hasMatch()) << side.toStdString();
+    EXPECT_NEAR(figures.captured(1).replace(',', '.').toDouble(), 470 * std::pow(0.1, 1.0 / 30), 5) << side.toStdString();
     for (const char* ending : {".xls", ".crv", ".csv", ".jpg", "xy.jpg"})
         EXPECT_TRUE(QFile::exists(data + "/Probe_0003" + ending)) << ending;
     EXPECT_FALSE(QFile::exists(data + "/Probe_0001_ref.txt"));  // no reference at the first save
