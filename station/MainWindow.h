@@ -158,10 +158,10 @@ private:
     void logReferenceComparison(const TSeriesSnapshot& points) const;
     // The archive: started with the window, fed at each save; the figures in the top bar.
     void startArchive();
-    void archiveSave(const TSaveJob& job);
+    void archiveSave(const TSaveJob& job, const TFigures& figures);
     void showFigures();
     TFigures figuresOf(const TSeriesSnapshot& points) const;
-    QString figuresLine(const TSeriesSnapshot& points) const;
+    QString figuresLine(const TFigures& figures) const;
     TArchiveConfig archiveConfig_;
     std::unique_ptr<TArchiveWriter> archive_;
     QString figuresKey_;  // the points whose figures the top bar shows

@@ -72,7 +72,7 @@ void TFoOrvex::showFigures()
     top_->SetFigures(f.UK || f.Alpha ? FiguresText(f, archiveConfig_.figureAmpere, Formats().decimalMark, false) : QString());
 }
 
-void TFoOrvex::archiveSave(const TSaveJob& job)
+void TFoOrvex::archiveSave(const TSaveJob& job, const TFigures& figures)
 {
     if (!archive_ || job.points.U.empty()) return;
     const TSeriesSnapshot& p = job.points;
@@ -105,7 +105,7 @@ void TFoOrvex::archiveSave(const TSaveJob& job)
     const double fu = VoltFactor(p.EinheitU), fi = AmpereFactor(p.EinheitI);
     for (double u : p.U) s.U.push_back(u * fu);
     for (double i : p.I) s.I.push_back(i * fi);
-    s.figures = figuresOf(p);
+    s.figures = figures;
     if (reference_) {
         const TComparison c = Compare(*reference_, p, refTolerance_, referenceMinAmpere());
         s.referenceFile = reference_->file;
@@ -118,14 +118,12 @@ void TFoOrvex::archiveSave(const TSaveJob& job)
             s.largestAtAmpere = c.largestAtAmpere;
         }
     }
-    s.fingerprint = SeriesFingerprint(s.test, s.number, s.U, s.I);
     archive_->submit(std::move(s));
 }
 
-QString TFoOrvex::figuresLine(const TSeriesSnapshot& points) const
+QString TFoOrvex::figuresLine(const TFigures& figures) const
 {
-    return QStringLiteral("Kennwerte: ") +
-           FiguresText(figuresOf(points), archiveConfig_.figureAmpere, Formats().decimalMark, true);
+    return QStringLiteral("Kennwerte: ") + FiguresText(figures, archiveConfig_.figureAmpere, Formats().decimalMark, true);
 }
 
 void TFoOrvex::openArchive()
