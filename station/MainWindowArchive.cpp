@@ -99,6 +99,11 @@ void TFoOrvex::archiveSave(const TSaveJob& job, const TFigures& figures)
     s.sampleHz = m.Wechselspannung ? Scope().SamplefreqAC.load() : Scope().SamplefreqDC.load();
     s.recordLength = Scope().RecordLength;
     s.scopeSerial = Scope().SerialNumber ? QString::number(Scope().SerialNumber) : QString();
+    if (const std::uint32_t cal = Scope().CalibrationDate)
+        s.scopeCalibration = QStringLiteral("%1-%2-%3")
+                                 .arg(cal >> 16)
+                                 .arg((cal >> 8) & 0xFF, 2, 10, QLatin1Char('0'))
+                                 .arg(cal & 0xFF, 2, 10, QLatin1Char('0'));
     s.unitU = p.EinheitU;
     s.unitI = p.EinheitI;
     s.figureAmpere = archiveConfig_.figureAmpere;

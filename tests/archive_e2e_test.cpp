@@ -2,10 +2,12 @@
 // orvex-archive in the station folder with the CRV's points and the object's figures;
 // with the server gone, saves go through and wait in the outbox, and arrive once each,
 // in order, when it is back.
+#include "Archive.h"
 #include "ArchiveTarget.h"
 #include "VaristorSession.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -77,6 +79,19 @@ TEST_F(ArchiveRun, SavedSeriesIsListedWithItsPointsAndFigures)
             const double v = p[c].toDouble(), written = QString(r[c]).replace(',', '.').toDouble();
             EXPECT_NEAR(v, written, 5e-7 * std::fabs(written) + 1e-300) << k;
         }
+    }
+    // The settings and the scope the series was measured with.
+    {
+        orvex::TArchive a(target.isEmpty() ? stationDir + "/Archiv/orvex-archiv.sqlite" : target);
+        ASSERT_TRUE(a.open());
+        const std::optional<orvex::TArchiveSeries> s = a.read(f[0]);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->voltageRange + "/" + s->currentRange + "/" + s->polarity, "1 kV/1 mA/+");
+        EXPECT_EQ(s->element, "1 +");
+        EXPECT_FALSE(s->scopeSerial.isEmpty());
+        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d$").match(s->scopeCalibration).hasMatch())
+            << s->scopeCalibration.toStdString();
+        EXPECT_DOUBLE_EQ(s->figureAmpere, 5e-4);
     }
     // The save's log line carries the same figure the top bar showed (one computation).
     ASSERT_TRUE(program.terminate());
