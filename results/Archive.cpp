@@ -568,6 +568,16 @@ std::optional<qint64> TArchive::count(const TArchiveFilter& f)
     return q.value(0).toLongLong();
 }
 
+QStringList TArchive::stations()
+{
+    QStringList out;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT DISTINCT station FROM series ORDER BY station")))
+        while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
 TTrendStats TrendStats(const std::vector<TTrendPoint>& points)
 {
     TTrendStats s;

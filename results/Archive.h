@@ -66,6 +66,8 @@ public:
     bool page(const TArchiveFilter& f, const QString& sortColumn, bool ascending, qint64 offset, int limit,
               std::vector<TArchiveSeries>& out);
     std::optional<qint64> count(const TArchiveFilter& f);
+    // The stations that archived series, in alphabetical order.
+    QStringList stations();
     static const QStringList& ListColumns();
     // One figure column (see FigureColumns) over the filtered series, oldest first,
     // series that do not reach it left out.

@@ -65,6 +65,8 @@ private slots:
         w.show();
         QVERIFY(w.isOpen());
         QCOMPARE(w.Model()->rowCount(), 20);
+        QCOMPARE(w.StationFilter->count(), 2);  // all, and the one station
+        QCOMPARE(w.StationFilter->itemText(1), QString("ST1"));
 
         struct Case {
             const char* text;

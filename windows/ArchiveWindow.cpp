@@ -165,6 +165,15 @@ void TFoArchiv::applyFilter()
 void TFoArchiv::Reload()
 {
     if (!archive_->isOpen()) archive_->open(&error_);
+    // The stations to choose from; the text typed or chosen stays.
+    const QString station = StationFilter->currentText();
+    {
+        const QSignalBlocker quiet(StationFilter);
+        StationFilter->clear();
+        StationFilter->addItem(QString());
+        StationFilter->addItems(archive_->stations());
+        StationFilter->setCurrentText(station);
+    }
     applyFilter();
 }
 
