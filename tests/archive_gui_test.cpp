@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "Archive.h"
+#include "ArchiveTarget.h"
 #include "ArchiveWindow.h"
 #include "ChartMenu.h"
 #include "ImageCheck.h"
@@ -60,8 +61,9 @@ private slots:
     void filterSortTrendAndExport()
     {
         QTemporaryDir dir;
-        const std::vector<double> uRefs = FillArchive(dir.filePath("orvex-archiv.sqlite"));
-        TFoArchiv w(dir.filePath("orvex-archiv.sqlite"));
+        const QString target = orvex::test::FreshArchiveTarget(dir);
+        const std::vector<double> uRefs = FillArchive(target);
+        TFoArchiv w(target);
         w.show();
         QVERIFY(w.isOpen());
         QCOMPARE(w.Model()->rowCount(), 20);
@@ -113,9 +115,10 @@ private slots:
     void previousSeriesUnderTheLiveCurve()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath("orvex-archiv.sqlite");
-        FillArchive(file);
-        Window w("Strombereich=6\r\nSpannungsBereich=2\r\n[ARCHIV]\r\nDatei=" + file.toUtf8() + "\r\n");
+        const QString target = orvex::test::FreshArchiveTarget(dir);
+        FillArchive(target);
+        Window w("Strombereich=6\r\nSpannungsBereich=2\r\n[ARCHIV]\r\n" +
+                 QByteArray(orvex::test::OnServer() ? "Datenbank=" : "Datei=") + target.toUtf8() + "\r\n");
         QTest::qWait(50);
         const QImage before = w.main->Chart()->grab().toImage();
         QCOMPARE(pixelsOf(before, 1, 0, 1), 0);  // no magenta yet
