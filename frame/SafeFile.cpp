@@ -1,11 +1,14 @@
 #include "SafeFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -29,13 +32,16 @@ QString resolved(const QString& path)
     return info.isSymLink() && !info.symLinkTarget().isEmpty() ? info.symLinkTarget() : path;
 }
 
-// A hidden name beside the target; the start of the program clears leftovers of a kill.
+QString tempPrefix(const QFileInfo& target) { return QStringLiteral(".") + target.fileName() + QStringLiteral(".tmp-"); }
+
+// A hidden name beside the target (a temporary file or an old file kept for a roll-back);
+// the start of the program clears leftovers of a kill.
 QByteArray besideName(const QString& path)
 {
     static std::atomic<unsigned> counter{0};
     const QFileInfo target(path);
-    return QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             QStringLiteral(".tmp-%1-%2").arg(::getpid()).arg(counter.fetch_add(1)));
+    return QFile::encodeName(target.absolutePath() + u'/' + tempPrefix(target) +
+                             QStringLiteral("%1-%2").arg(::getpid()).arg(counter.fetch_add(1)));
 }
 
 // The renames themselves reach the disk with the folder.
@@ -112,8 +118,10 @@ bool TSafeFileGroup::Commit(QString* error, QString* failedPath)
         rollBack();
         return fail(error, systemError(code));
     };
-    // First a second name for every old target, so that it can come back.
+    // First a second name for every old target, so that it can come back. A single
+    // file needs none: its one rename either happens or leaves the old file.
     for (Entry& e : entries_) {
+        if (entries_.size() == 1 && !e.temp.isEmpty()) break;
         struct stat st {};
         // A folder in the way is no file to keep: its rename below fails and ends the commit.
         e.hadTarget = ::lstat(e.target.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -125,13 +133,16 @@ bool TSafeFileGroup::Commit(QString* error, QString* failedPath)
         else return failAt(e, errno);
     }
     for (Entry& e : entries_) {
-        if (e.aside && ::rename(e.target.constData(), e.backup.constData()) != 0) return failAt(e, errno);
-        e.done = true;  // from here the old file is under the backup name
+        if (e.aside) {
+            if (::rename(e.target.constData(), e.backup.constData()) != 0) return failAt(e, errno);
+            e.movedAside = true;
+        }
         if (e.temp.isEmpty()) {
             if (e.hadTarget && !e.aside && ::unlink(e.target.constData()) != 0) return failAt(e, errno);
         } else if (::rename(e.temp.constData(), e.target.constData()) != 0) {
             return failAt(e, errno);
         }
+        e.done = true;
     }
     committed_ = true;
     std::set<QByteArray> folders;
@@ -147,14 +158,36 @@ bool TSafeFileGroup::Commit(QString* error, QString* failedPath)
 void TSafeFileGroup::rollBack()
 {
     for (Entry& e : entries_) {
-        if (e.done) {
+        if (e.done || e.movedAside) {
+            // The old file comes back (over the new one); a new file that had none goes.
             if (e.hadTarget) ::rename(e.backup.constData(), e.target.constData());
-            else if (!e.temp.isEmpty()) ::unlink(e.target.constData());
+            else if (e.done && !e.temp.isEmpty()) ::unlink(e.target.constData());
         } else if (!e.backup.isEmpty() && !e.aside) {
             ::unlink(e.backup.constData());
         }
-        e.done = false;
+        e.done = e.movedAside = false;
     }
+}
+
+int RemoveLeftoverTempFiles(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString prefix = tempPrefix(target);
+    const QDir dir = target.absoluteDir();
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix)) continue;
+        // The name holds the writer's process id: ".<file>.tmp-<pid>-<n>".
+        bool ok = false;
+        const int pid = name.mid(prefix.size()).section(u'-', 0, 0).toInt(&ok);
+        const bool running = ok && pid > 0 && (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM);
+        // A write takes milliseconds: a file untouched for a minute is no one's, also when
+        // the folder is shared with another machine, whose processes we cannot see.
+        const QDateTime changed = QFileInfo(dir.filePath(name)).lastModified();
+        const bool recent = changed.secsTo(QDateTime::currentDateTime()) < 60;
+        if (!running && !recent && QFile::remove(dir.filePath(name))) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace orvex

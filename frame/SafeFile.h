@@ -13,6 +13,11 @@ namespace orvex {
 // False with the reason in `error` (the system's text, e.g. "No space left on device").
 bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Removes the temporary files a killed program left beside `path`; those of a process
+// that still runs here and those written in the last minute (maybe from another machine
+// sharing the folder) stay. Returns how many went.
+int RemoveLeftoverTempFiles(const QString& path);
+
 // Several files that belong together, replaced together: each is put down under a
 // temporary name beside its target (flushed and checked as above), and only Commit
 // renames them over their targets. Should one rename fail, the targets already
@@ -36,7 +41,7 @@ private:
     struct Entry {
         QByteArray target, temp, backup;  // encoded names; temp empty for a removal
         QString path;
-        bool hadTarget = false, aside = false, done = false;
+        bool hadTarget = false, aside = false, movedAside = false, done = false;
     };
     void rollBack();
     std::vector<Entry> entries_;

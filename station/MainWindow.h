@@ -132,7 +132,7 @@ private:
     // them (ranges may change after the points were stored).
     void characteristicInDisplayUnits();
     // Pictures and prints show the characteristic alone: no reference, band or verdict colours.
-    void hideReference();
+    static void hideReference(TXyChart& chart);
     void StartuptimerTimer();
     void StatusTimerTimer();
     void blink();
@@ -196,6 +196,10 @@ private:
     TTopBar* top_ = nullptr;
     TSettingsPanel* panel_ = nullptr;
     TXyChart* xyChart = nullptr;
+    // The save's pictures are drawn by a hidden chart of their own with the screen
+    // chart's look: the screen chart is never restyled for them (nor repainted so).
+    TXyChart* pictureChart_ = nullptr;
+    std::vector<double> pictureU_, pictureI_;
     TChartMenu* Chartmenu = nullptr;
     TDisplayLoop* display_ = nullptr;
     QLabel* MouseStrom = nullptr;
@@ -205,6 +209,12 @@ private:
     void setLinkState(bool connected);
     QString tripState_;
     bool linkDown_ = false;  // a companion window just shown: its activation is handed back
+    void setPanelState(bool connected);
+    bool panelDown_ = false;
+    void outputChanged(bool on);
+    // S without Shift, Alt or Ctrl while the output is on: it switches off from every
+    // window of the program, whatever has the focus, except where S is text by nature.
+    bool isStopKey(const QKeyEvent* e) const;
     TLimitLines limits_;
     std::vector<double> kennU_, kennI_;
     QTimer Startuptimer, StatusTimer, blinkTimer_;

@@ -214,12 +214,12 @@ void TFoOrvex::characteristicInDisplayUnits()
     kennEinheitI_ = std::move(i);
 }
 
-void TFoOrvex::hideReference()
+void TFoOrvex::hideReference(TXyChart& chart)
 {
-    xyChart->Series(TXyChart::Referenz).active = false;
-    xyChart->Series(TXyChart::Band).active = false;
-    xyChart->Series(TXyChart::Kennlinie).colors = nullptr;
-    for (int k = 5; k < xyChart->SeriesCount(); ++k) xyChart->Series(k).active = false;
+    chart.Series(TXyChart::Referenz).active = false;
+    chart.Series(TXyChart::Band).active = false;
+    chart.Series(TXyChart::Kennlinie).colors = nullptr;
+    for (int k = 5; k < chart.SeriesCount(); ++k) chart.Series(k).active = false;
 }
 
 }  // namespace orvex

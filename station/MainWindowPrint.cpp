@@ -120,7 +120,7 @@ void TFoOrvex::printChart(bool kennlinieOnly)
         xyChart->Series(TXyChart::XY).active = false;
         xyChart->Series(TXyChart::Grenzen).active = false;
         // The points alone in blue, as in the saved picture.
-        hideReference();
+        hideReference(*xyChart);
     }
     xyChart->ApplyPictureStyle();
     QString error;

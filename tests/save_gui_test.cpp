@@ -4,12 +4,15 @@
 // screen gets its styling and live curve back afterwards.
 #include "MainWindowFixture.h"
 
+#include "Config.h"
 #include "Export.h"
 #include "ImageCheck.h"
 #include "MeasurementState.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace orvex;
@@ -127,11 +130,21 @@ private slots:
         w.main->ShowPanel(view);
         w.save();
         QVERIFY(w.file("Bild_0001.csv").startsWith("U (kV);I (\xB5" "A)\r\n0,50000000;100,00000000\r\n"));
-        const TChartSeries& k = w.main->Chart()->Series(TXyChart::Kennlinie);
-        QCOMPARE(k.count, 3);
-        QCOMPARE(k.x[2], 1500.0);
-        QCOMPARE(k.y[2], 0.3);
+        // 500, 1000 and 1500 V on an axis to 2000 V: the blue points spread over half its
+        // width (as numbers of kilovolt they would all sit at the origin).
+        QImage picture;
+        QVERIFY(picture.loadFromData(w.file("Bild_0001.jpg"), "JPG"));
+        int left = picture.width(), right = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (pixelsOf(picture.copy(x, y, 1, 1), 0, 0, 1)) left = std::min(left, x), right = std::max(right, x);
+        QVERIFY2(right - left > picture.width() / 5, qPrintable(QString("%1 .. %2").arg(left).arg(right)));
 
+        if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) QSKIP("pdftoppm (poppler-utils) is not installed");
+        // A record on screen brings the stored points onto the chart.
+        TSample& record = Acquisition().Ring.Slots[0];
+        record.Samplesize = 1;
+        w.main->DrawRecord(record);
         QTemporaryDir dir;
         qputenv("ORVEX_PRINT_PDF", QFile::encodeName(dir.filePath("page.pdf")));
         const auto env = qScopeGuard([] { qunsetenv("ORVEX_PRINT_PDF"); });
@@ -155,6 +168,46 @@ private slots:
         QVERIFY(judged.colors && judged.colors[2] == 0xFF0000u);
         QCOMPARE(printed(), alone);
         w.main->RemoveReference();
+    }
+
+    // With a reference loaded the set has its side file; "Nein" to the one question
+    // leaves every file of it byte for byte, and the number, as they were. The name is
+    // shown as typed, not read as mark-up.
+    void declinedOverwriteKeepsTheWholeSet()
+    {
+        Window w("LetzterVersuchsPfad=\r\n");
+        Answers a;
+        Options().Titeleingeben = false;
+        const QString name = "A&B<i>x";
+        w.main->TopBar()->Testheader->setText(name);
+        QTemporaryDir dir;
+        QFile ref(dir.filePath("ref.crv"));
+        QVERIFY(ref.open(QIODevice::WriteOnly));
+        ref.write(CrvBytes(TSeriesSnapshot{{100, 200}, {1e-5, 1e-3}, "V", "A"}, "Ref", QDate::currentDate(), u','));
+        ref.close();
+        QVERIFY(w.main->LoadReference(ref.fileName(), false));
+        const auto noReference = qScopeGuard([&] { w.main->RemoveReference(); });
+        w.save();
+        const QStringList set{name + "_0001.crv", name + "_0001.csv", name + "_0001.jpg", name + "_0001.xls",
+                              name + "_0001_ref.txt", name + "_0001xy.jpg"};
+        QCOMPARE(filesIn(w.data), set);
+        QMap<QString, QByteArray> before;
+        for (const QString& f : set) before[f] = w.file(f);
+        const QString ini = w.ini();
+
+        // Another point, the same number again.
+        TKennpunkte& k = Acquisition().Kennpunkte;
+        Acquisition().KennpunktIndex = k.Add(Acquisition().KennpunktIndex, 2.5, 400.0, 0, "kV", "\xC2\xB5" "A");
+        w.main->TopBar()->LfdNr->setValue(1);
+        a.steps = {Answers::enter};
+        w.save();
+        QCOMPARE(a.prompts.size(), 1);
+        QVERIFY(a.prompts[0].contains("A&amp;B&lt;i&gt;x_0001_ref.txt"));
+        QCOMPARE(filesIn(w.data), set);
+        for (const QString& f : set) QVERIFY2(w.file(f) == before[f], qPrintable(f));
+        QCOMPARE(w.main->TopBar()->LfdNr->value(), 1);
+        QCOMPARE(w.ini(), ini);
+        w.expectScreenRestored();
     }
 
     void refusedNamesAndFolders()
