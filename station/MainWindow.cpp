@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AcquisitionHost.h"
+#include "ArchiveWindow.h"
 #include "AcquisitionThread.h"
 #include "AdcWindow.h"
 #include "DisplayLoop.h"
@@ -466,7 +467,8 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         // The stop key, from the main window whatever has the focus and from the
         // companion windows; the instrument's command field keeps S as text.
         const bool companion = window && (window == instrument_ || window == panelLink_ || window == adc_ ||
-                                          window == xyt_ || window == FoMsg());
+                                          window == xyt_ || window == FoMsg() ||
+                                          (archiveWindow_ && window == archiveWindow_));
         if ((window == this || companion) && isStopKey(key) && !(instrument_ && w == instrument_->CommandField())) {
             control_.StartStop();
             return true;

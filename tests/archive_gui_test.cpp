@@ -9,6 +9,7 @@
 #include "ArchiveWindow.h"
 #include "ChartMenu.h"
 #include "ImageCheck.h"
+#include "MeasurementState.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -146,6 +147,16 @@ private slots:
         QVERIFY(QFile::exists(crv));
         QVERIFY(w.ini().contains("Referenzdatei=" + crv + "\r\n"));
         QVERIFY(TempStation::read(crv).contains(QByteArray("COUNT  ") + QByteArray::number(first.pointCount) + "\r\n"));
+
+        // While the high voltage is on, S stops it from the archive window too, also with
+        // its text field focused.
+        Measurement().SetMessungAktiv(true);
+        archive->TextFilter->setFocus();
+        QTest::keyClick(archive->TextFilter, Qt::Key_S);
+        Measurement().SetMessungAktiv(false);
+        QVERIFY(archive->TextFilter->text().isEmpty());  // taken as the stop key ("X" sent), not typed
+        QTest::keyClick(archive->TextFilter, Qt::Key_S);  // with the high voltage off it is text
+        QCOMPARE(archive->TextFilter->text(), QString("s"));
 
         // Removed again from the chart menu.
         TChartMenu* menu = w.main->findChild<TChartMenu*>();
