@@ -5,6 +5,7 @@
 #include "Archive.h"
 #include "ArchiveConfig.h"
 #include "ArchiveImport.h"
+#include "ArchiveText.h"
 #include "IniFile.h"
 #include "SafeFile.h"
 #include "SeriesReport.h"
@@ -18,7 +19,6 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
-#include <charconv>
 #include <cstdio>
 #include <functional>
 
@@ -61,34 +61,6 @@ struct TContext {
         return *archive;
     }
 };
-
-// Shortest text that reads back as the same double.
-QString Number(double v)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return QString::fromLatin1(buf, r.ptr - buf);
-}
-
-QString Number(const std::optional<double>& v)
-{
-    return v ? Number(*v) : QString();
-}
-
-QString Field(const QString& text)
-{
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
-    return u'"' + QString(text).replace(u'"', QLatin1String("\"\"")) + u'"';
-}
-
-// "2026-12-13T05:12:01+01:00", the offset written also where it is zero.
-QString SavedAt(const QDateTime& utc, int offsetSeconds)
-{
-    const QDateTime t = utc.toOffsetFromUtc(offsetSeconds);
-    const int m = std::abs(offsetSeconds) / 60;
-    return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offsetSeconds < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
-}
 
 // A date means its whole day in local time; a time is taken as it stands.
 QDateTime When(const QString& text, bool until)
@@ -163,13 +135,8 @@ int List(TContext& c, const QStringList& args)
     if (!rest.isEmpty()) throw TBadArguments{QStringLiteral("unknown argument: ") + rest.front()};
     TArchive& a = c.open();
     QTextStream& o = Out();
-    o << "id;station;saved_at;test;number;title;element;points;u_k_v;u_k10_v;alpha;leak_a;verdict\n";
-    const bool ok = a.list(f, [&](const TArchiveSeries& s) {
-        o << s.id << ';' << Field(s.station) << ';' << SavedAt(s.savedAt, s.utcOffsetSeconds) << ';' << Field(s.test) << ';'
-          << s.number << ';' << Field(s.title) << ';' << Field(s.element) << ';' << s.pointCount << ';'
-          << Number(s.figures.UK) << ';' << Number(s.figures.UK10) << ';' << Number(s.figures.Alpha) << ';'
-          << Number(s.figures.Leak) << ';' << s.verdict << '\n';
-    });
+    o << ArchiveListHeader(u';') << '\n';
+    const bool ok = a.list(f, [&](const TArchiveSeries& s) { o << ArchiveListLine(s, u';', u'.') << '\n'; });
     if (!ok) {
         Err() << "orvex-archive: " << a.lastError() << Qt::endl;
         return Unreachable;
@@ -185,7 +152,7 @@ int Points(TContext& c, const QStringList& args)
     if (!s) throw TBadArguments{QStringLiteral("no series ") + args.front()};
     QTextStream& o = Out();
     o << "u_v;i_a\n";
-    for (std::size_t k = 0; k < s->U.size(); ++k) o << Number(s->U[k]) << ';' << Number(s->I[k]) << '\n';
+    for (std::size_t k = 0; k < s->U.size(); ++k) o << FullNumber(s->U[k]) << ';' << FullNumber(s->I[k]) << '\n';
     return Done;
 }
 
@@ -203,7 +170,7 @@ int Trend(TContext& c, const QStringList& args)
     }
     QTextStream& o = Out();
     o << "saved_at;value\n";
-    for (const TTrendPoint& p : points) o << SavedAt(p.savedAt.toUTC(), p.savedAt.offsetFromUtc()) << ';' << Number(p.value) << '\n';
+    for (const TTrendPoint& p : points) o << SavedAtText(p.savedAtUtc(), p.utcOffsetSeconds) << ';' << FullNumber(p.value) << '\n';
     return Done;
 }
 

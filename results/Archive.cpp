@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace orvex {
@@ -97,13 +99,15 @@ void ReadSeriesRow(const QSqlQuery& q, TArchiveSeries& s)
 }
 
 // A filter as a WHERE clause with its values in binding order.
-QString FilterClause(const TArchiveFilter& f, QVariantList& values)
+QString FilterClause(const TArchiveFilter& f, QVariantList& values, bool server)
 {
     QStringList parts;
     if (!f.text.isEmpty()) {
         QString t = f.text.toLower();
         t.replace(u'\\', QLatin1String("\\\\")).replace(u'%', QLatin1String("\\%")).replace(u'_', QLatin1String("\\_"));
-        parts << QStringLiteral("(LOWER(test) LIKE ? ESCAPE '\\' OR LOWER(title) LIKE ? ESCAPE '\\')");
+        // Case-blind without a function per row: SQLite's LIKE is, PostgreSQL has ILIKE.
+        parts << (server ? QStringLiteral("(test ILIKE ? ESCAPE '\\' OR title ILIKE ? ESCAPE '\\')")
+                         : QStringLiteral("(test LIKE ? ESCAPE '\\' OR title LIKE ? ESCAPE '\\')"));
         values << u'%' + t + u'%' << u'%' + t + u'%';
     }
     if (f.since.isValid()) {
@@ -165,14 +169,39 @@ QString NewSeriesId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+namespace {
+
+// ScientificText(v, '.') without a QString per number: "%.6E" with the exponent's
+// leading zeros dropped ("1.234500E+03" -> "1.234500E+3").
+void AppendScientific(QByteArray& out, double v)
+{
+    if (v == 0 || !std::isfinite(v)) {
+        out += "0.000000E+0";
+        return;
+    }
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "%.6E", v);
+    const char* e = static_cast<const char*>(std::memchr(buf, 'E', std::size_t(n)));
+    out.append(buf, e - buf + 2);  // mantissa, "E" and the sign
+    const char* digits = e + 2;
+    while (*digits == '0' && digits[1]) ++digits;
+    out.append(digits);
+}
+
+}  // namespace
+
 QString SeriesFingerprint(const QString& test, int number, const std::vector<double>& volt,
                           const std::vector<double>& ampere)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData((test + u'\n' + QString::number(number) + u'\n').toUtf8());
-    for (std::size_t k = 0; k < volt.size() && k < ampere.size(); ++k)
-        h.addData((ScientificText(volt[k], u'.') + u'\t' + ScientificText(ampere[k], u'.') + u'\n').toLatin1());
-    return QString::fromLatin1(h.result().toHex());
+    QByteArray text = (test + u'\n' + QString::number(number) + u'\n').toUtf8();
+    text.reserve(text.size() + qsizetype(volt.size()) * 28);
+    for (std::size_t k = 0; k < volt.size() && k < ampere.size(); ++k) {
+        AppendScientific(text, volt[k]);
+        text += '\t';
+        AppendScientific(text, ampere[k]);
+        text += '\n';
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
 }
 
 const QStringList& TArchive::FigureColumns()
@@ -331,9 +360,37 @@ TStoreResult TArchive::store(const TArchiveSeries& s)
         error_ = db.lastError().text().trimmed();
         return TStoreResult::Failed;
     }
+    const TStoreResult r = insert(s);
+    if (r != TStoreResult::Stored) {
+        db.rollback();
+        return r;
+    }
+    if (!db.commit()) {
+        error_ = db.lastError().text().trimmed();
+        db.rollback();
+        return TStoreResult::Failed;
+    }
+    return TStoreResult::Stored;
+}
+
+bool TArchive::storeAll(const std::vector<TArchiveSeries>& all)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    if (!db.isOpen() || !db.transaction()) return false;
+    for (const TArchiveSeries& s : all)
+        if (insert(s) == TStoreResult::Failed) {
+            db.rollback();
+            return false;
+        }
+    return db.commit();
+}
+
+// The series row, then its points; the caller's transaction makes the two one.
+TStoreResult TArchive::insert(const TArchiveSeries& s)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
     auto failed = [&](const QSqlQuery& q) {
         error_ = q.lastError().text().trimmed();
-        db.rollback();
         return TStoreResult::Failed;
     };
     QSqlQuery q(db);
@@ -352,10 +409,7 @@ TStoreResult TArchive::store(const TArchiveSeries& s)
     for (const QVariant& v : values)
         q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
     if (!q.exec()) return failed(q);
-    if (q.numRowsAffected() == 0) {  // this id is archived already
-        db.rollback();
-        return TStoreResult::AlreadyThere;
-    }
+    if (q.numRowsAffected() == 0) return TStoreResult::AlreadyThere;  // this id is archived already
     QSqlQuery p(db);
     p.prepare(QStringLiteral("INSERT INTO series_points (series_id, u, i, ref_u, ref_i) VALUES (?, ?, ?, ?, ?)"));
     p.addBindValue(s.id);
@@ -364,11 +418,6 @@ TStoreResult TArchive::store(const TArchiveSeries& s)
     p.addBindValue(DoublesBlob(s.refU));
     p.addBindValue(DoublesBlob(s.refI));
     if (!p.exec()) return failed(p);
-    if (!db.commit()) {
-        error_ = db.lastError().text().trimmed();
-        db.rollback();
-        return TStoreResult::Failed;
-    }
     return TStoreResult::Stored;
 }
 
@@ -452,7 +501,7 @@ bool TArchive::list(const TArchiveFilter& f, const std::function<void(const TArc
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT %1 FROM series%2 ORDER BY saved_ms, id")
-                  .arg(QLatin1String(SeriesColumns), FilterClause(f, values)));
+                  .arg(QLatin1String(SeriesColumns), FilterClause(f, values, server_)));
     for (const QVariant& v : values) q.addBindValue(v);
     if (!q.exec()) {
         error_ = q.lastError().text().trimmed();
@@ -466,6 +515,82 @@ bool TArchive::list(const TArchiveFilter& f, const std::function<void(const TArc
     return true;
 }
 
+const QStringList& TArchive::ListColumns()
+{
+    static const QStringList c{QStringLiteral("saved_ms"), QStringLiteral("station"), QStringLiteral("test"),
+                               QStringLiteral("title"), QStringLiteral("element"), QStringLiteral("points"),
+                               QStringLiteral("u_k_v"), QStringLiteral("alpha"), QStringLiteral("leak_a"),
+                               QStringLiteral("verdict")};
+    return c;
+}
+
+bool TArchive::page(const TArchiveFilter& f, const QString& sortColumn, bool ascending, qint64 offset, int limit,
+                    std::vector<TArchiveSeries>& out)
+{
+    if (!ListColumns().contains(sortColumn)) {
+        error_ = QStringLiteral("no list column ") + sortColumn;
+        return false;
+    }
+    QVariantList values;
+    const QString dir = ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    // The test's series in their running order; ties in saved order, so that pages never overlap.
+    QString order = sortColumn + dir;
+    if (sortColumn == QLatin1String("test")) order += QStringLiteral(", number") + dir;
+    order += QStringLiteral(", saved_ms, id");
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM series%2 ORDER BY %3 LIMIT %4 OFFSET %5")
+                  .arg(QLatin1String(SeriesColumns), FilterClause(f, values, server_), order)
+                  .arg(limit)
+                  .arg(offset));
+    for (const QVariant& v : values) q.addBindValue(v);
+    if (!q.exec()) {
+        error_ = q.lastError().text().trimmed();
+        return false;
+    }
+    while (q.next()) {
+        out.emplace_back();
+        ReadSeriesRow(q, out.back());
+    }
+    return true;
+}
+
+std::optional<qint64> TArchive::count(const TArchiveFilter& f)
+{
+    QVariantList values;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM series") + FilterClause(f, values, server_));
+    for (const QVariant& v : values) q.addBindValue(v);
+    if (!q.exec() || !q.next()) {
+        error_ = q.lastError().text().trimmed();
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
+}
+
+QStringList TArchive::stations()
+{
+    QStringList out;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT DISTINCT station FROM series ORDER BY station")))
+        while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+TTrendStats TrendStats(const std::vector<TTrendPoint>& points)
+{
+    TTrendStats s;
+    if (points.empty()) return s;
+    for (const TTrendPoint& p : points) s.mean += p.value;
+    s.mean /= double(points.size());
+    if (points.size() < 2) return s;
+    double sum = 0;
+    for (const TTrendPoint& p : points) sum += (p.value - s.mean) * (p.value - s.mean);
+    s.sigma = std::sqrt(sum / double(points.size() - 1));
+    return s;
+}
+
 bool TArchive::trend(const QString& figure, const TArchiveFilter& f, std::vector<TTrendPoint>& out)
 {
     if (!FigureColumns().contains(figure)) {
@@ -473,7 +598,7 @@ bool TArchive::trend(const QString& figure, const TArchiveFilter& f, std::vector
         return false;
     }
     QVariantList values;
-    QString where = FilterClause(f, values);
+    QString where = FilterClause(f, values, server_);
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + figure +
              QStringLiteral(" IS NOT NULL");
     QSqlQuery q(QSqlDatabase::database(connection_, false));
@@ -484,9 +609,7 @@ bool TArchive::trend(const QString& figure, const TArchiveFilter& f, std::vector
         error_ = q.lastError().text().trimmed();
         return false;
     }
-    while (q.next())
-        out.push_back({QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::OffsetFromUTC, q.value(1).toInt()),
-                       q.value(2).toDouble()});
+    while (q.next()) out.push_back({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toDouble()});
     return true;
 }
 

@@ -17,9 +17,15 @@ namespace orvex {
 enum class TStoreResult { Stored, AlreadyThere, Failed };
 
 struct TTrendPoint {
-    QDateTime savedAt;  // with the station's offset
+    qint64 savedMs = 0;        // UTC, milliseconds since 1970
+    int utcOffsetSeconds = 0;  // the station's
     double value = 0;
+    QDateTime savedAtUtc() const { return QDateTime::fromMSecsSinceEpoch(savedMs, Qt::UTC); }
 };
+struct TTrendStats {
+    double mean = 0, sigma = 0;  // sigma of the sample (n - 1); 0 below two values
+};
+TTrendStats TrendStats(const std::vector<TTrendPoint>& points);
 
 class TArchive {
 public:
@@ -43,6 +49,8 @@ public:
     QString lastError() const { return error_; }
 
     TStoreResult store(const TArchiveSeries& s);
+    // Many series in one transaction (an import, a test archive); false when none was stored.
+    bool storeAll(const std::vector<TArchiveSeries>& all);
     std::optional<TArchiveSeries> read(const QString& id);
     bool remove(const QString& id);
     // The id of a series with this fingerprint, if one is archived.
@@ -53,12 +61,21 @@ public:
     // The series (without points) that pass the filter, oldest first; `row` is
     // called for each, false on a database error.
     bool list(const TArchiveFilter& f, const std::function<void(const TArchiveSeries&)>& row);
+    // One page of the filtered series sorted by a list column (see ListColumns), for a
+    // table that fetches on demand; and how many pass the filter.
+    bool page(const TArchiveFilter& f, const QString& sortColumn, bool ascending, qint64 offset, int limit,
+              std::vector<TArchiveSeries>& out);
+    std::optional<qint64> count(const TArchiveFilter& f);
+    // The stations that archived series, in alphabetical order.
+    QStringList stations();
+    static const QStringList& ListColumns();
     // One figure column (see FigureColumns) over the filtered series, oldest first,
     // series that do not reach it left out.
     bool trend(const QString& figure, const TArchiveFilter& f, std::vector<TTrendPoint>& out);
 
 private:
     bool migrate();
+    TStoreResult insert(const TArchiveSeries& s);  // inside a transaction
     bool exec(const QString& sql);
     QString target_, connection_, error_;
     bool server_ = false;

@@ -32,6 +32,7 @@ TArchiveConfig ArchiveConfigOf(const std::function<QString(const QString&, const
 {
     const QString A = QStringLiteral("ARCHIV");
     TArchiveConfig c;
+    c.folder = archivPath;
     c.file = value(A, QStringLiteral("Datei"), QString()).trimmed();
     if (c.file.isEmpty()) c.file = QDir(archivPath).filePath(QStringLiteral("orvex-archiv.sqlite"));
     c.file = QDir::cleanPath(c.file);

@@ -10,6 +10,7 @@ namespace orvex {
 
 struct TArchiveConfig {
     QString target;      // an SQLite file or a libpq connection URI
+    QString folder;      // Archivpath: reference files made from archived series
     QString file;        // the SQLite file (also beside the server's outbox)
     QString outboxFile;  // beside `file`
     double figureAmpere = 1e-3;

@@ -111,6 +111,8 @@ public:
     // One round: the new series (if any), then whatever waits.
     void round(std::optional<TArchiveSeries> s)
     {
+        // The fingerprint hashes every point: done here, not on the window's time.
+        if (s && s->fingerprint.isEmpty()) s->fingerprint = SeriesFingerprint(s->test, s->number, s->U, s->I);
         if (s) delivery_->submit(*s);
         else delivery_->deliverPending();
         const int n = delivery_->pending();

@@ -46,7 +46,7 @@ class TArchiveWriter : public QObject {
 public:
     TArchiveWriter(QString target, QString outboxFile);
     ~TArchiveWriter() override;
-    void submit(TArchiveSeries s);  // returns at once
+    void submit(TArchiveSeries s);  // returns at once; an empty fingerprint is made on the way
     // Waits until everything handed over has been tried once (program end, tests).
     void drain();
 

@@ -42,7 +42,9 @@ TReportInput ReportInputOf(const TArchiveSeries& s, QChar decimalMark, const TJu
     in.stem = s.stem;
     in.titleLines = s.title.isEmpty() ? QStringList() : s.title.split(u'\n');
     in.scopeSerial = s.scopeSerial;
-    in.scopeCalibration = s.scopeCalibration;
+    // The archive keeps the date as ISO; the report writes it as the save's report does.
+    const QDate calibration = QDate::fromString(s.scopeCalibration, Qt::ISODate);
+    in.scopeCalibration = calibration.isValid() ? calibration.toString(QStringLiteral("dd.MM.yyyy")) : s.scopeCalibration;
 
     TReportSettings& st = in.settings;
     st.element = s.element;

@@ -23,6 +23,7 @@ class TFoMessgeraet;
 class TFoBedienpanel;
 class TFoADC;
 class TFoXYT;
+class TFoArchiv;
 class TFoOrvexSetup;
 class TSettingsPanel;
 class TTopBar;
@@ -168,13 +169,28 @@ private:
     void logReferenceComparison(const TSeriesSnapshot& points) const;
     // The archive: started with the window, fed at each save; the figures in the top bar.
     void startArchive();
-    void archiveSave(const TSaveJob& job);
+    void archiveSave(const TSaveJob& job, const TFigures& figures);
     void showFigures();
     TFigures figuresOf(const TSeriesSnapshot& points) const;
-    QString figuresLine(const TSeriesSnapshot& points) const;
+    QString figuresLine(const TFigures& figures) const;
     TArchiveConfig archiveConfig_;
     std::unique_ptr<TArchiveWriter> archive_;
     QString figuresKey_;  // the points whose figures the top bar shows
+    // The archive window, and up to five archived series drawn under the live curve.
+    void openArchive();
+    void addPrevious(const TArchiveSeries& s);
+    void removePrevious(int index);
+    void updatePreviousSeries();
+    void referenceFromArchive(const TArchiveSeries& s);
+    struct TPrevious {
+        QString name;
+        std::vector<double> U, I;   // volt and ampere
+        std::vector<double> x, y;   // in the display's units
+        QString units;              // of x and y
+    };
+    std::vector<TPrevious> previous_;
+    QLabel* legend_ = nullptr;
+    TFoArchiv* archiveWindow_ = nullptr;
     std::unique_ptr<TReference> reference_;
     double refTolerance_ = 10, refMinPercent_ = 5;
     int refMinPoints_ = 3;
@@ -231,7 +247,5 @@ private:
 };
 
 TFoOrvex* FoOrvex();
-// The open scope's calibration date as dd.MM.yyyy; empty when it gives none.
-QString ScopeCalibrationText();
 
 }  // namespace orvex

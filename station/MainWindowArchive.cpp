@@ -14,7 +14,17 @@
 #include "TextFunctions.h"
 #include "TopBar.h"
 
+#include "Ansi.h"
+#include "ArchiveWindow.h"
+#include "MessageWindow.h"
+#include "ChartMenu.h"
+#include "Export.h"
+#include "SafeFile.h"
+#include "Translate.h"
+#include "XyChart.h"
+
 #include <QDir>
+#include <QLabel>
 
 namespace orvex {
 
@@ -43,6 +53,7 @@ TFigures TFoOrvex::figuresOf(const TSeriesSnapshot& points) const
 // Called with the judgement, for every drawn record: computed only when the points changed.
 void TFoOrvex::showFigures()
 {
+    updatePreviousSeries();
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
                             .arg(kennU_.size())
                             .arg(kennU_.empty() ? 0.0 : kennU_.back())
@@ -61,7 +72,7 @@ void TFoOrvex::showFigures()
     top_->SetFigures(f.UK || f.Alpha ? FiguresText(f, archiveConfig_.figureAmpere, Formats().decimalMark, false) : QString());
 }
 
-void TFoOrvex::archiveSave(const TSaveJob& job)
+void TFoOrvex::archiveSave(const TSaveJob& job, const TFigures& figures)
 {
     if (!archive_ || job.points.U.empty()) return;
     const TSeriesSnapshot& p = job.points;
@@ -88,14 +99,18 @@ void TFoOrvex::archiveSave(const TSaveJob& job)
     s.sampleHz = m.Wechselspannung ? Scope().SamplefreqAC.load() : Scope().SamplefreqDC.load();
     s.recordLength = Scope().RecordLength;
     s.scopeSerial = Scope().SerialNumber ? QString::number(Scope().SerialNumber) : QString();
-    s.scopeCalibration = ScopeCalibrationText();
+    if (const std::uint32_t cal = Scope().CalibrationDate)
+        s.scopeCalibration = QStringLiteral("%1-%2-%3")
+                                 .arg(cal >> 16)
+                                 .arg((cal >> 8) & 0xFF, 2, 10, QLatin1Char('0'))
+                                 .arg(cal & 0xFF, 2, 10, QLatin1Char('0'));
     s.unitU = p.EinheitU;
     s.unitI = p.EinheitI;
     s.figureAmpere = archiveConfig_.figureAmpere;
     const double fu = VoltFactor(p.EinheitU), fi = AmpereFactor(p.EinheitI);
     for (double u : p.U) s.U.push_back(u * fu);
     for (double i : p.I) s.I.push_back(i * fi);
-    s.figures = figuresOf(p);
+    s.figures = figures;
     if (reference_) {
         const TComparison c = Compare(*reference_, p, referenceRule());
         s.referenceFile = reference_->file;
@@ -108,14 +123,132 @@ void TFoOrvex::archiveSave(const TSaveJob& job)
             s.largestAtAmpere = c.largestAtAmpere;
         }
     }
-    s.fingerprint = SeriesFingerprint(s.test, s.number, s.U, s.I);
     archive_->submit(std::move(s));
 }
 
-QString TFoOrvex::figuresLine(const TSeriesSnapshot& points) const
+QString TFoOrvex::figuresLine(const TFigures& figures) const
 {
-    return QStringLiteral("Kennwerte: ") +
-           FiguresText(figuresOf(points), archiveConfig_.figureAmpere, Formats().decimalMark, true);
+    return QStringLiteral("Kennwerte: ") + FiguresText(figures, archiveConfig_.figureAmpere, Formats().decimalMark, true);
+}
+
+void TFoOrvex::openArchive()
+{
+    if (ProgramEndRequested) return;
+    if (!archiveWindow_) {
+        archiveWindow_ = new TFoArchiv(archiveConfig_.target, this);
+        connect(archiveWindow_, &TFoArchiv::drawUnder, this, &TFoOrvex::addPrevious);
+        connect(archiveWindow_, &TFoArchiv::makeReference, this, &TFoOrvex::referenceFromArchive);
+    }
+    archiveWindow_->SetCsvFormat(Startup().CsvSeparator, Formats().decimalMark);
+    archiveWindow_->show();
+    archiveWindow_->raise();
+    archiveWindow_->activateWindow();
+}
+
+namespace {
+constexpr int FirstPrevious = 5, MaxPrevious = 5;
+const QColor PreviousColours[MaxPrevious] = {QColor(255, 0, 255), QColor(255, 140, 0), QColor(0, 200, 255),
+                                             QColor(255, 255, 255), QColor(255, 128, 160)};
+}  // namespace
+
+void TFoOrvex::addPrevious(const TArchiveSeries& s)
+{
+    if (s.U.empty()) return;
+    if (int(previous_.size()) >= MaxPrevious) previous_.erase(previous_.begin());  // the oldest makes room
+    TPrevious p;
+    p.name = s.test + u'_' + QStringLiteral("%1").arg(s.number, 4, 10, QLatin1Char('0')) + QStringLiteral(" (") +
+             s.savedAt.toOffsetFromUtc(s.utcOffsetSeconds).toString(QStringLiteral("yyyy-MM-dd")) + u')';
+    p.U = s.U;
+    p.I = s.I;
+    previous_.push_back(std::move(p));
+    updatePreviousSeries();
+    xyChart->Refresh();
+}
+
+void TFoOrvex::removePrevious(int index)
+{
+    if (index < 0 || index >= int(previous_.size())) return;
+    previous_.erase(previous_.begin() + index);
+    updatePreviousSeries();
+    xyChart->Refresh();
+}
+
+// The previous characteristics in the display's units, under everything else, named
+// in a legend and each removable from the chart menu.
+void TFoOrvex::updatePreviousSeries()
+{
+    const TMeasurementState& m = Measurement();
+    const QString u = QString::fromStdString(m.SpannungsEinheit.get()), i = QString::fromStdString(m.StromEinheit.get());
+    QString legend;
+    bool changed = false;
+    for (int k = 0; k < MaxPrevious; ++k) {
+        TChartSeries& c = xyChart->Series(FirstPrevious + k);
+        if (k >= int(previous_.size())) {
+            changed |= c.count != 0;
+            c.count = 0;
+            c.active = false;
+            continue;
+        }
+        TPrevious& p = previous_[std::size_t(k)];
+        if (p.units != u + u'/' + i || c.x != p.x.data()) {
+            p.x = p.U;
+            p.y = p.I;
+            ConvertUnits(p.x, p.y, QStringLiteral("V"), QStringLiteral("A"), u, i);
+            p.units = u + u'/' + i;
+            changed = true;
+        }
+        c.kind = TChartSeries::Kind::FastLine;
+        c.underlay = true;
+        c.title = p.name;
+        c.color = PreviousColours[k];
+        c.x = p.x.data();
+        c.y = p.y.data();
+        c.count = int(p.x.size());
+        c.active = true;
+        legend += QStringLiteral("<span style=\"color:%1\">━ %2</span><br>").arg(c.color.name(), p.name.toHtmlEscaped());
+    }
+    if (!legend_) {
+        legend_ = new QLabel(xyChart);
+        legend_->setObjectName(QStringLiteral("PreviousLegend"));
+        legend_->setStyleSheet(QStringLiteral("background: rgba(0,0,0,160); padding: 2px 4px;"));
+        legend_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    legend_->setVisible(!previous_.empty());
+    if (legend_->text() != legend) {
+        legend_->setText(legend);
+        legend_->adjustSize();
+        changed = true;
+    }
+    legend_->move(xyChart->PlotRect().topLeft() + QPoint(6, 6));
+    if (!changed) return;
+    QMenu* menu = Chartmenu->Vorherige1;
+    menu->clear();
+    for (int k = 0; k < int(previous_.size()); ++k)
+        connect(menu->addAction(previous_[std::size_t(k)].name), &QAction::triggered, this, [this, k] { removePrevious(k); });
+    if (!previous_.empty()) {
+        menu->addSeparator();
+        connect(menu->addAction(TranslateText(QStringLiteral("alle"))), &QAction::triggered, this, [this] {
+            previous_.clear();
+            updatePreviousSeries();
+            xyChart->Refresh();
+        });
+    }
+    menu->setEnabled(!previous_.empty());
+}
+
+// An archived series as the reference: its points as a CRV in the archive's folder,
+// named in the configuration as any reference file.
+void TFoOrvex::referenceFromArchive(const TArchiveSeries& s)
+{
+    const QString path = QDir(archiveConfig_.folder).filePath(s.id + QStringLiteral(".crv"));
+    const TSeriesSnapshot points{s.U, s.I, QStringLiteral("V"), QStringLiteral("A")};
+    QString error;
+    QDir().mkpath(archiveConfig_.folder);
+    if (!SafeWriteFile(path, CrvBytes(points, s.title, s.savedAt.toLocalTime().date(), Formats().decimalMark), &error)) {
+        orvex::ShowError(TranslateText(QStringLiteral("Referenzkennlinie kann nicht geschrieben werden: ")) + error, 0, true);
+        return;
+    }
+    LoadReference(path, true);
 }
 
 }  // namespace orvex

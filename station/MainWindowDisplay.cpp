@@ -219,6 +219,7 @@ void TFoOrvex::hideReference(TXyChart& chart)
     chart.Series(TXyChart::Referenz).active = false;
     chart.Series(TXyChart::Band).active = false;
     chart.Series(TXyChart::Kennlinie).colors = nullptr;
+    for (int k = 5; k < chart.SeriesCount(); ++k) chart.Series(k).active = false;
 }
 
 }  // namespace orvex

@@ -32,14 +32,15 @@ double inPointUnits(double value, const std::string& rangeUnit, const QString& p
     return volt ? value * VoltFactor(from) / VoltFactor(pointUnit) : value * AmpereFactor(from) / AmpereFactor(pointUnit);
 }
 
-}  // namespace
-
+// The open scope's calibration date; empty when it gives none.
 QString ScopeCalibrationText()
 {
     const std::uint32_t packed = Scope().CalibrationDate;
     const QDate d(int(packed >> 16), int((packed >> 8) & 0xFF), int(packed & 0xFF));
     return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
+
+}  // namespace
 
 TSeriesSnapshot TFoOrvex::StoredSnapshot() const
 {

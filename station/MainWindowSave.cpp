@@ -6,6 +6,7 @@
 #include "Ansi.h"
 #include "BusyWindow.h"
 #include "FileSet.h"
+#include "Figures.h"
 #include "Config.h"
 #include "DisplayLoop.h"
 #include "Export.h"
@@ -95,7 +96,9 @@ void TFoOrvex::SpeichernbtnClick()
     job.lastPicture = o.SpeichernletztesBild;
     job.askOverwrite = options_.FragenBeimUeberschreiben;
     TFileSetMember side = referenceSideFile(job.points, TestFileName);
-    const QString figures = figuresLine(job.points);
+    // One computation for the log line, the side file and the archive.
+    const TFigures seriesFigures = figuresOf(job.points);
+    const QString figures = figuresLine(seriesFigures);
     if (side.produce)
         side.produce = [inner = side.produce, &figures](QByteArray& bytes, QString& error) {
             if (!inner(bytes, error)) return false;
@@ -152,7 +155,7 @@ void TFoOrvex::SpeichernbtnClick()
 
     logReferenceComparison(job.points);
     WriteLog(QStringLiteral("Info"), job.stem + QStringLiteral(": ") + figures);
-    if (!out.written.isEmpty()) archiveSave(job);
+    if (!out.written.isEmpty()) archiveSave(job, seriesFigures);
     if (o.DateiAutomatik) top_->LfdNr->setValue(std::min(top_->LfdNr->value() + 1, top_->LfdNr->maximum()));
     TIniBatch once;  // both keys in one write of the configuration
     IniWriteString(P, QStringLiteral("LetzterVersuchsPfad"), top_->Testpfad->text().trimmed() + u'/' + name);

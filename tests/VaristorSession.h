@@ -32,4 +32,17 @@ struct VaristorSession : StationSession {
         f.open(QIODevice::ReadOnly);
         return orvex::FromAnsi(f.readAll());
     }
+    // One series up to the trip, saved by the panel's key; true when its CRV is there.
+    bool seriesAndSave(int number)
+    {
+        const qsizetype offs = sentCommands().count("X;");
+        station.say("panel S");
+        waitUntil([offs](const QStringList& c) { return c.count("X;") > offs; }, 20000);
+        QThread::msleep(500);
+        station.say("panel F");
+        const QString crv = data + QString("/Probe_%1.crv").arg(number, 4, 10, QChar('0'));
+        for (int waited = 0; waited < 10000 && !QFile::exists(crv); waited += 50) QThread::msleep(50);
+        QThread::msleep(300);
+        return QFile::exists(crv);
+    }
 };

@@ -2,11 +2,13 @@
 // orvex-archive in the station folder with the CRV's points and the object's figures;
 // with the server gone, saves go through and wait in the outbox, and arrive once each,
 // in order, when it is back.
+#include "Archive.h"
 #include "ArchiveTarget.h"
 #include "PdfCheck.h"
 #include "VaristorSession.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -33,18 +35,6 @@ struct ArchiveRun : VaristorSession {
             if (l.size() >= series + 1) break;
         }
         return l;
-    }
-    // One series up to the trip, saved by the panel's key; true when its CRV is there.
-    bool seriesAndSave(int number)
-    {
-        const qsizetype offs = sentCommands().count("X;");
-        station.say("panel S");
-        waitUntil([offs](const QStringList& c) { return c.count("X;") > offs; }, 20000);
-        QThread::msleep(500);
-        station.say("panel F");
-        const QString crv = data + QString("/Probe_%1.crv").arg(number, 4, 10, QChar('0'));
-        for (int waited = 0; waited < 10000 && !QFile::exists(crv); waited += 50) QThread::msleep(50);
-        return QFile::exists(crv);
     }
     QByteArray archiveIni(const QString& uri = {})
     {
@@ -90,6 +80,19 @@ TEST_F(ArchiveRun, SavedSeriesIsListedWithItsPointsAndFigures)
             const double v = p[c].toDouble(), written = QString(r[c]).replace(',', '.').toDouble();
             EXPECT_NEAR(v, written, 5e-7 * std::fabs(written) + 1e-300) << k;
         }
+    }
+    // The settings and the scope the series was measured with.
+    {
+        orvex::TArchive a(target.isEmpty() ? stationDir + "/Archiv/orvex-archiv.sqlite" : target);
+        ASSERT_TRUE(a.open());
+        const std::optional<orvex::TArchiveSeries> s = a.read(f[0]);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->voltageRange + "/" + s->currentRange + "/" + s->polarity, "1 kV/1 mA/+");
+        EXPECT_EQ(s->element, "1 +");
+        EXPECT_FALSE(s->scopeSerial.isEmpty());
+        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d$").match(s->scopeCalibration).hasMatch())
+            << s->scopeCalibration.toStdString();
+        EXPECT_DOUBLE_EQ(s->figureAmpere, 5e-4);
     }
     // The report of the archived series: the same points and figures as the save's.
     int code = -1;

@@ -3,6 +3,7 @@
 // trends; the schema brought forward at open; CRV import; the outbox delivering in
 // order and once; a killed writer leaving no half series.
 #include "Archive.h"
+#include "ArchiveConfig.h"
 #include "ArchiveImport.h"
 #include "ArchiveTarget.h"
 #include "ArchiveWriter.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <cmath>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,7 +147,7 @@ TEST_F(Archive, ListAndTrendFollowTheFilter)
     ASSERT_EQ(trend.size(), 3u);  // the series that does not reach U(I_K) is left out
     EXPECT_NEAR(trend[0].value, 470, 1);
     EXPECT_NEAR(trend[2].value, 490, 1);
-    EXPECT_EQ(trend[0].savedAt.offsetFromUtc(), 3600);
+    EXPECT_EQ(trend[0].utcOffsetSeconds, 3600);
     EXPECT_FALSE(a.trend(QStringLiteral("u_k_v; DROP TABLE series"), {}, trend));
 }
 
@@ -324,5 +326,44 @@ TEST_F(Archive, KilledWriterLeavesNoHalfSeries)
             EXPECT_EQ(s->U.size(), 20000u);
             EXPECT_EQ(s->I.size(), 20000u);
         }
+    }
+}
+
+TEST(ArchiveConfig, WhereTheArchiveLivesAndWhatItNames)
+{
+    struct Case {
+        const char* what;
+        std::map<QString, QString> keys;
+        QString target, outbox, station, error;
+        double figureAmpere;
+    } cases[] = {
+        {"defaults", {}, "/st/Archiv/orvex-archiv.sqlite", "/st/Archiv/orvex-archiv-ausgang.sqlite", "HOST_Linie2", "", 1e-3},
+        {"own file, figure current",
+         {{"Datei", "/daten/a.sqlite"}, {"KennwertStromMikroA", "500"}, {"Station", "P3"}},
+         "/daten/a.sqlite", "/daten/orvex-archiv-ausgang.sqlite", "P3", "", 5e-4},
+        {"server", {{"Datenbank", "postgresql://orvex@/archiv?host=/run/pg&port=5433"}},
+         "postgresql://orvex@/archiv?host=/run/pg&port=5433", "/st/Archiv/orvex-archiv-ausgang.sqlite", "HOST_Linie2", "", 1e-3},
+        {"password in the INI", {{"Datenbank", "postgresql://orvex:geheim@db/archiv"}}, "", "", "", "Passwort", 1e-3},
+        {"password as a key", {{"Datenbank", "host=db dbname=archiv password=geheim"}}, "", "", "", "Passwort", 1e-3},
+        {"no server", {{"Datenbank", "archiv.sqlite"}}, "", "", "", "keine PostgreSQL", 1e-3},
+    };
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    for (const Case& c : cases) {
+        auto value = [&](const QString& section, const QString& key, const QString& def) {
+            EXPECT_EQ(section, "ARCHIV");
+            const auto it = c.keys.find(key);
+            return it == c.keys.end() ? def : it->second;
+        };
+        const TArchiveConfig got = ArchiveConfigOf(value, "/st/Archiv", "Linie2");
+        if (!c.error.isEmpty()) {
+            EXPECT_TRUE(got.error.contains(c.error)) << c.what << ": " << got.error.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(got.error.isEmpty()) << c.what << ": " << got.error.toStdString();
+        EXPECT_EQ(got.target, c.target) << c.what;
+        EXPECT_EQ(got.outboxFile, c.outbox) << c.what;
+        EXPECT_EQ(got.station, QString(c.station).replace("HOST", QString::fromLocal8Bit(host))) << c.what;
+        EXPECT_DOUBLE_EQ(got.figureAmpere, c.figureAmpere) << c.what;
     }
 }

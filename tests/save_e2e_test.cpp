@@ -124,17 +124,6 @@ TEST_F(SaveRun, ReferenceComparisonAtTheSave)
     startVaristorRamp();
     // One series up to the trip, saved by the panel's key; the file saved is then named
     // as the reference for the next start.
-    auto seriesAndSave = [this](int number) {
-        const qsizetype offs = sentCommands().count("X;");
-        station.say("panel S");
-        waitUntil([offs](const QStringList& c) { return c.count("X;") > offs; }, 20000);
-        QThread::msleep(500);
-        station.say("panel F");
-        const QString crv = data + QString("/Probe_%1.crv").arg(number, 4, 10, QChar('0'));
-        for (int waited = 0; waited < 10000 && !QFile::exists(crv); waited += 50) QThread::msleep(50);
-        QThread::msleep(300);
-        return QFile::exists(crv);
-    };
     ASSERT_TRUE(seriesAndSave(1));
     ASSERT_TRUE(program.terminate());
     {
@@ -163,6 +152,12 @@ TEST_F(SaveRun, ReferenceComparisonAtTheSave)
     EXPECT_TRUE(side.startsWith("Referenz: " + data + "/Probe_0001.crv\r\nToleranz: 10,00 %\r\nErgebnis: i.O.\r\n"))
         << side.toStdString();
     EXPECT_TRUE(orvex::FromAnsi(file("Probe_0003_ref.txt")).contains("Ergebnis: n.i.O.\r\n"));
+    // The figures of the series close the side file: the trip at 0.8 mA leaves U(1 mA)
+    // unreached, U(100 µA) is the object's 470 V * 0.1^(1/30).
+    const QRegularExpressionMatch figures =
+        QRegularExpression(QString::fromUtf8("Kennwerte: U\\(1 mA\\) = –; U\\(100 µA\\) = ([0-9,]+) V; alpha = ")).match(side);
+    ASSERT_TRUE(figures.hasMatch()) << side.toStdString();
+    EXPECT_NEAR(figures.captured(1).replace(',', '.').toDouble(), 470 * std::pow(0.1, 1.0 / 30), 5) << side.toStdString();
     for (const char* ending : {".xls", ".crv", ".csv", ".jpg", "xy.jpg", ".pdf"})
         EXPECT_TRUE(QFile::exists(data + "/Probe_0003" + ending)) << ending;
     // The reports: the verdict box with the largest deviation, the band drawn.
