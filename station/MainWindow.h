@@ -98,8 +98,9 @@ public:
     void PrintBericht();
     // One consistent copy of the stored points with their units.
     TSeriesSnapshot StoredSnapshot() const;
-    // The report of these points with the station, the settings in force and the reference.
-    TReportInput ReportInput(TSeriesSnapshot points, const QString& stem) const;
+    // The report of these points with the station, the settings in force and the reference;
+    // their figures computed here unless given.
+    TReportInput ReportInput(TSeriesSnapshot points, const QString& stem, const TFigures* figures = nullptr) const;
     // The chart layout file in the configuration folder; errors are not reported.
     void LoadChartLayout();
     void SaveChartLayout();
@@ -165,7 +166,7 @@ private:
     // The reference's side file of a save, a member of its file set (a removal of an
     // earlier one when no reference is loaded); and the log line once the set is written.
     TFileSetMember referenceSideFile(const TSeriesSnapshot& points, const QString& stem) const;
-    TFileSetMember reportMember(const TSeriesSnapshot& points, const QString& stem) const;
+    TFileSetMember reportMember(const TSeriesSnapshot& points, const QString& stem, const TFigures& figures) const;
     void logReferenceComparison(const TSeriesSnapshot& points) const;
     // The archive: started with the window, fed at each save; the figures in the top bar.
     void startArchive();

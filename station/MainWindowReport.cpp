@@ -56,7 +56,7 @@ TSeriesSnapshot TFoOrvex::StoredSnapshot() const
     return points;
 }
 
-TReportInput TFoOrvex::ReportInput(TSeriesSnapshot points, const QString& stem) const
+TReportInput TFoOrvex::ReportInput(TSeriesSnapshot points, const QString& stem, const TFigures* figures) const
 {
     const TMeasurementState& m = Measurement();
     const TScopeState& sc = Scope();
@@ -98,7 +98,7 @@ TReportInput TFoOrvex::ReportInput(TSeriesSnapshot points, const QString& stem) 
 
     // The figures as the archive and the top bar have them.
     in.figureAmpere = archiveConfig_.figureAmpere;
-    in.figures = figuresOf(in.points);
+    in.figures = figures ? *figures : figuresOf(in.points);
     if (reference_)
         in.reference = TReportReference{*reference_, Compare(*reference_, in.points, referenceRule())};
     in.decimalMark = Formats().decimalMark;
@@ -108,9 +108,10 @@ TReportInput TFoOrvex::ReportInput(TSeriesSnapshot points, const QString& stem) 
 
 // From the save's own snapshot; a report that cannot be made leaves the whole set
 // unwritten, as any member does.
-TFileSetMember TFoOrvex::reportMember(const TSeriesSnapshot& points, const QString& stem) const
+TFileSetMember TFoOrvex::reportMember(const TSeriesSnapshot& points, const QString& stem, const TFigures& figures) const
 {
-    return ReportFileMember(QDir(Startup().Datapath).filePath(stem + QStringLiteral(".pdf")), ReportInput(points, stem));
+    return ReportFileMember(QDir(Startup().Datapath).filePath(stem + QStringLiteral(".pdf")),
+                            ReportInput(points, stem, &figures));
 }
 
 }  // namespace orvex

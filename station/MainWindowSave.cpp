@@ -106,7 +106,7 @@ void TFoOrvex::SpeichernbtnClick()
             return true;
         };
     job.further.push_back(side);
-    if (o.PDFBericht) job.further.push_back(reportMember(job.points, TestFileName));
+    if (o.PDFBericht) job.further.push_back(reportMember(job.points, TestFileName, seriesFigures));
 
     std::unique_ptr<QProgressDialog> progress;
     TSaveHooks hooks;
