@@ -128,6 +128,12 @@ void TTopBar::SetLinkState(const QString& text)
     showState();
 }
 
+void TTopBar::SetPanelState(const QString& text)
+{
+    panel_ = text;
+    showState();
+}
+
 void TTopBar::SetTripState(const QString& text)
 {
     trip_ = text;
@@ -152,6 +158,7 @@ void TTopBar::showState()
 {
     QStringList parts;
     if (!link_.isEmpty()) parts << link_;
+    if (!panel_.isEmpty()) parts << panel_;
     if (!trip_.isEmpty()) parts << trip_;
     Zustand->setText(parts.join(QStringLiteral("  ·  ")));
     Zustand->setVisible(!parts.isEmpty());

@@ -18,9 +18,10 @@ class TTopBar : public QWidget {
 public:
     explicit TTopBar(QWidget* parent = nullptr);
 
-    // The station's standing states: the instrument's line, and a trip or fault that
-    // stays until the next start. Either may be empty.
+    // The station's standing states: the instrument's line, the panel's line, and a trip
+    // or fault that stays until the next start. Any may be empty.
     void SetLinkState(const QString& text);
+    void SetPanelState(const QString& text);
     void SetTripState(const QString& text);
     QString StateText() const;
     // The comparison with a reference characteristic; empty hides it.
@@ -49,7 +50,7 @@ public:
 
 private:
     void showState();
-    QString link_, trip_, verdictKey_;
+    QString link_, panel_, trip_, verdictKey_;
     QLabel* pathLabel_ = nullptr;
     QLabel* indexLabel_ = nullptr;
 };

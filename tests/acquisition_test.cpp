@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -15,9 +17,9 @@ namespace {
 
 struct FakeHost : IAcquisitionHost {
     std::vector<std::string> sent, lines;
-    int errors = 0;
+    std::vector<TLimitTrip> trips;
     void SendCommand(const std::string& c) override { sent.push_back(c); }
-    void ShowLimitError() override { ++errors; }
+    void ShowLimitError(const TLimitTrip& t) override { trips.push_back(t); }
     void LogLine(const std::string& l) override { lines.push_back(l); }
 };
 
@@ -90,27 +92,39 @@ TEST_F(EvalFixture, ChoiceOfK)
 TEST_F(EvalFixture, LimitTrip)
 {
     struct Case {
-        float u;
-        bool autostart, messung, trips;
+        float u, i;
+        bool autostart, messung;
         std::vector<std::string> sent;
+        std::string over;  // the quantities the trip names
     } const cases[] = {
-        {5.0f, false, true, false, {}},                   // equal to the limit: no trip
-        {std::nextafter(5.0f, 6.0f), false, true, true, {"X"}},
-        {6.0f, true, true, true, {"X", "S0"}},
-        {6.0f, false, false, false, {}},                  // not measuring: no effect
+        {5.0f, 0.5f, false, true, {}, ""},  // equal to the limits: no trip
+        {std::nextafter(5.0f, 6.0f), 0.1234f, false, true, {"X"}, "U"},
+        {4.0f, std::nextafter(0.5f, 1.0f), false, true, {"X"}, "I"},
+        {6.0f, 0.6f, true, true, {"X", "S0"}, "UI"},
+        {6.0f, 0.6f, false, false, {}, ""},  // not measuring: no effect
     };
     m.SpannungsGrenze = 5.0;
+    m.StromGrenze = 0.5;
     for (const Case& c : cases) {
         host = FakeHost();
         m.GrenzwertAusgeloest = false;
         m.AutostartModus = c.autostart;
         m.MessungAktiv = c.messung;
-        load({0, c.u, 1}, {0, 0.1234f, 0});
+        load({0, c.u, 1}, {0, c.i, 0});
         thread->Evaluate(0, 1.0, 1.0);
-        EXPECT_EQ(m.GrenzwertAusgeloest, c.trips) << c.u;
+        EXPECT_EQ(m.GrenzwertAusgeloest, !c.over.empty()) << c.u;
         EXPECT_EQ(host.sent, c.sent) << c.u;
-        EXPECT_EQ(host.errors, c.trips ? 1 : 0);
+        ASSERT_EQ(host.trips.size(), c.over.empty() ? 0u : 1u) << c.u;
+        if (c.over.empty()) continue;
+        const TLimitTrip& t = host.trips[0];
+        EXPECT_EQ(std::string(t.voltage ? "U" : "") + (t.current ? "I" : ""), c.over) << c.u;
+        EXPECT_EQ(t.U, double(c.u));
+        EXPECT_EQ(t.I, double(c.i));
+        EXPECT_EQ(t.SpannungsGrenze, 5.0);
+        EXPECT_EQ(t.StromGrenze, 0.5);
+        EXPECT_EQ(t.BereichI, 10.0);
     }
+    m.StromGrenze = 1e9;
     settings.DecimalMark = ',';
     m.MessungAktiv = true;
     host = FakeHost();
@@ -150,15 +164,16 @@ TEST_F(EvalFixture, CharacteristicStore)
     EXPECT_EQ(thread->Evaluate(0, 1.0, 1.0), 5);
 }
 
-// Relative agreement that still tells 0 from 1e-16.
-::testing::AssertionResult Close(double fast, double ref)
+// The same bits: a record must not depend on the processor it was evaluated on.
+::testing::AssertionResult SameBits(double fast, double ref)
 {
-    if (std::fabs(fast - ref) <= 1e-12 * std::max(std::fabs(fast), std::fabs(ref))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << fast << " against " << ref;
+    if (std::bit_cast<std::uint64_t>(fast) == std::bit_cast<std::uint64_t>(ref)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hexfloat << fast << " against " << ref;
 }
 
 // The processor path this run takes (the test runs again under qemu as an AVX2-only
-// and as a baseline processor) gives the record of the plain loop.
+// and as a baseline processor) gives the record of the plain loop, bit for bit, also
+// at scale factors where a step's square overflows or underflows.
 TEST(Evaluate, EveryPathMatchesTheReference)
 {
     std::mt19937 rng(7);
@@ -191,43 +206,52 @@ TEST(Evaluate, EveryPathMatchesTheReference)
     inf.u[3] = INFINITY;
     blocks.push_back(inf);
 
-    for (const Block& b : blocks)
-        for (int method : {0, 1, 2, 3}) {
-            TEvalInputs in;
-            in.rawU = b.u.data();
-            in.rawI = b.i.data();
-            in.N = int(b.u.size());
-            in.Samplefreq = 312500;
-            in.fU = 1000.0 / 7.5;
-            in.fI = 1.0 / 7.5 * 1.01;
-            in.OffsetCh1 = 0;
-            in.OffsetCh2 = 1;
-            in.MAxMethode = method;
-            in.BereichU = 1000;
-            in.BereichI = 1;
-            TSample fast, ref;
-            const std::string what = std::string(b.what) + " N=" + std::to_string(in.N) + " method " +
-                                     std::to_string(method) + " on " + EvaluationPath();
-            const bool usable = EvaluateRecordReference(in, ref);
-            ASSERT_EQ(EvaluateRecord(in, fast), usable) << what;
-            if (!usable) {
-                EXPECT_EQ(fast.Samplesize, 0) << what << ": a record that is not usable stays untouched";
-                continue;
+    struct Scale {
+        const char* what;
+        double fU, fI;
+        std::vector<int> methods;  // the radius method quantises to integers: sane ranges only
+    };
+    const Scale scales[] = {{"", 1000.0 / 7.5, 1.0 / 7.5 * 1.01, {0, 1, 2, 3}},
+                            {" huge scale", 1e300, 3e299, {2, 3}},  // squares overflow
+                            {" tiny scale", 1e-160, 3e-161, {2, 3}}};  // squares underflow
+    for (const auto& [scaleName, fU, fI, methods] : scales)
+        for (const Block& b : blocks)
+            for (int method : methods) {
+                TEvalInputs in;
+                in.rawU = b.u.data();
+                in.rawI = b.i.data();
+                in.N = int(b.u.size());
+                in.Samplefreq = 312500;
+                in.fU = fU;
+                in.fI = fI;
+                in.OffsetCh1 = 0;
+                in.OffsetCh2 = 1;
+                in.MAxMethode = method;
+                in.BereichU = 1000;
+                in.BereichI = 1;
+                TSample fast, ref;
+                const std::string what = std::string(b.what) + scaleName + " N=" + std::to_string(in.N) + " method " +
+                                         std::to_string(method) + " on " + EvaluationPath();
+                const bool usable = EvaluateRecordReference(in, ref);
+                ASSERT_EQ(EvaluateRecord(in, fast), usable) << what;
+                if (!usable) {
+                    EXPECT_EQ(fast.Samplesize, 0) << what << ": a record that is not usable stays untouched";
+                    continue;
+                }
+                EXPECT_EQ(fast.KIndex, ref.KIndex) << what;
+                EXPECT_EQ(fast.UMax, ref.UMax) << what;
+                EXPECT_EQ(fast.UMin, ref.UMin) << what;
+                EXPECT_EQ(fast.IMax, ref.IMax) << what;
+                EXPECT_EQ(fast.IMin, ref.IMin) << what;
+                EXPECT_EQ(fast.DauerMs, ref.DauerMs) << what;
+                for (int k = 0; k < in.N; ++k) {
+                    ASSERT_EQ(fast.U[k], ref.U[k]) << what;
+                    ASSERT_EQ(fast.I[k], ref.I[k]) << what;
+                    ASSERT_EQ(fast.T[k], ref.T[k]) << what;
+                    ASSERT_TRUE(SameBits(fast.Schritt[k], ref.Schritt[k])) << what << " step " << k;
+                }
+                EXPECT_TRUE(SameBits(fast.MaxSchritt, ref.MaxSchritt)) << what;
             }
-            EXPECT_EQ(fast.KIndex, ref.KIndex) << what;
-            EXPECT_EQ(fast.UMax, ref.UMax) << what;
-            EXPECT_EQ(fast.UMin, ref.UMin) << what;
-            EXPECT_EQ(fast.IMax, ref.IMax) << what;
-            EXPECT_EQ(fast.IMin, ref.IMin) << what;
-            EXPECT_EQ(fast.DauerMs, ref.DauerMs) << what;
-            for (int k = 0; k < in.N; ++k) {
-                ASSERT_EQ(fast.U[k], ref.U[k]) << what;
-                ASSERT_EQ(fast.I[k], ref.I[k]) << what;
-                ASSERT_EQ(fast.T[k], ref.T[k]) << what;
-                ASSERT_TRUE(Close(fast.Schritt[k], ref.Schritt[k])) << what << " step " << k;
-            }
-            EXPECT_TRUE(Close(fast.MaxSchritt, ref.MaxSchritt)) << what;
-        }
 }
 
 // A block holding a sample that is not a number: no record, no point, the output off,

@@ -1,6 +1,9 @@
 // What the display derives from a record, and the chart's pixel geometry.
+#include "AcquisitionHost.h"
 #include "Display.h"
+#include "QtPrinters.h"
 #include "Reference.h"
+#include "TextFunctions.h"
 #include "XyChart.h"
 
 #include <QApplication>
@@ -75,6 +78,29 @@ TEST(Display, LimitLines)
     EXPECT_EQ((std::vector<double>(dc.Y, dc.Y + 3)), (std::vector<double>{0.5, 0.5, 0}));
 }
 
+// The standing state of a trip names each quantity above its limit in the readouts'
+// decimals, with more where they would show a value equal to its limit.
+TEST(Display, LimitTripNamesQuantityValueAndLimit)
+{
+    const std::string mA = "mA", V = "V";
+    struct Case {
+        TLimitTrip trip;
+        char mark;
+        const char* text;
+    } const cases[] = {
+        {{false, true, 150, 0.81, 160, 0.8, 200, 1, V, mA}, ',', "I = 0,810 mA > 0,800 mA"},
+        {{true, false, 170.04, 0.2, 160, 0.8, 200, 1, V, mA}, ',', "U = 170,0 V > 160,0 V"},
+        {{false, true, 0, 0.80004, 0, 0.8, 200, 1, V, mA}, ',', "I = 0,80004 mA > 0,80000 mA"},
+        {{true, true, 5.5, 12.5, 5, 12, 5, 20, "kV", "\xC2\xB5" "A"}, '.',
+         "U = 5.500 kV > 5.000 kV, I = 12.50 \xC2\xB5" "A > 12.00 \xC2\xB5" "A"},
+    };
+    for (const Case& c : cases) {
+        Formats().decimalMark = QLatin1Char(c.mark);
+        EXPECT_EQ(LimitTripDetail(c.trip), ": " + QString::fromUtf8(c.text));
+    }
+    Formats().decimalMark = QLatin1Char(',');
+}
+
 TEST(Chart, NearestPointAndPixels)
 {
     TXyChart chart;
@@ -120,6 +146,54 @@ TEST(Chart, NearestPointAndPixels)
     for (int yy = 0; yy < 600; ++yy)
         for (int xx = 0; xx < 800; ++xx) lit += (dots.pixel(xx, yy) & 0xFFFFFFu) == 0xFFFF00u;
     EXPECT_EQ(lit, 9);
+}
+
+// Wide marks written as blocks: a point's square and a wide pen are cut to the clip, a
+// square repeated on its pixel in its colour is drawn once, not over another colour.
+TEST(Chart, WideMarksStayInsideTheClip)
+{
+    TChartMapping m;  // data (x, y) at pixel (x, 200 - y)
+    m.plot = QRectF(0, 0, 200, 200);
+    m.xMax = m.yMax = 200;
+    const QRect clip(50, 50, 100, 100);
+    const std::uint32_t a = 0xFFFF00, b = 0x0000FF;
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::vector<double> x, y;
+        std::vector<std::uint32_t> colors;
+        int size, litA;
+        std::uint32_t at100;  // the pixel (100, 100) at the end
+    };
+    const Case cases[] = {
+        {"a square of six at the clip's corner keeps its inside part", {50}, {150}, {a}, 6, 16, 0},
+        {"far away or not a number: nothing", {1e300, nan, 100}, {100, 100, nan}, {a, a, a}, 3, 0, 0},
+        {"the same pixel in another colour is drawn again", {100, 100}, {100, 100}, {a, b}, 3, 0, b},
+    };
+    auto count = [](const QImage& im, std::uint32_t c, QRect r) {
+        int n = 0;
+        for (int yy = r.top(); yy <= r.bottom(); ++yy)
+            for (int xx = r.left(); xx <= r.right(); ++xx) n += (im.pixel(xx, yy) & 0xFFFFFFu) == c;
+        return n;
+    };
+    for (const Case& c : cases) {
+        QImage im(200, 200, QImage::Format_RGB32);
+        im.fill(Qt::black);
+        RasterPoints(im, clip, m, c.x.data(), c.y.data(), int(c.x.size()), 0, c.size, c.colors.data());
+        EXPECT_EQ(count(im, a, im.rect()), c.litA) << c.what;
+        EXPECT_EQ(im.pixel(100, 100) & 0xFFFFFFu, c.at100) << c.what;
+    }
+    // A dotted pen two pixels square: two on, two off along the line, each on-pixel a block
+    // to the right and below; at the clip's right edge the block is cut.
+    QImage im(200, 200, QImage::Format_RGB32);
+    im.fill(Qt::black);
+    const double hx[] = {60, 140}, hy[] = {100, 100}, vx[] = {149, 149}, vy[] = {140, 60};
+    RasterPolyline(im, clip, m, hx, hy, 2, nullptr, a, true, QSize(2, 2));
+    EXPECT_EQ(count(im, a, QRect(0, 100, 200, 2)), 2 * 62);  // rows 100 and 101
+    EXPECT_EQ(count(im, a, QRect(0, 0, 200, 200)), 2 * 62);
+    RasterPolyline(im, clip, m, vx, vy, 2, nullptr, b, true, QSize(2, 2));
+    EXPECT_GT(count(im, b, QRect(149, 0, 1, 200)), 0);
+    EXPECT_EQ(count(im, b, QRect(150, 0, 50, 200)), 0);
 }
 
 TEST(Chart, PrintsToPdfAtPrinterResolution)

@@ -1,0 +1,104 @@
+// The stop key as an operator presses it: the program on an X display of its own
+// (Xvfb), the click and the keys from xdotool, delivered by the windowing system to
+// whatever has the focus.
+#include "StationSession.h"
+
+#include "QtPrinters.h"
+
+#include <QStandardPaths>
+
+namespace {
+
+// An X server of the test's own, on the first free display number from 70 on.
+struct XDisplay {
+    QProcess server;
+    QString name;
+
+    bool start()
+    {
+        for (int n = 70; n < 100; ++n) {
+            if (QFile::exists(QString("/tmp/.X%1-lock").arg(n)) || QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            server.start("Xvfb", {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+            if (!server.waitForStarted()) return false;
+            for (int i = 0; i < 100 && server.state() == QProcess::Running; ++i) {
+                if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) {
+                    name = QString(":%1").arg(n);
+                    return true;
+                }
+                QThread::msleep(20);
+            }
+            server.kill();  // another test took this number meanwhile
+            server.waitForFinished();
+        }
+        return false;
+    }
+    ~XDisplay()
+    {
+        if (server.state() == QProcess::NotRunning) return;
+        server.terminate();
+        if (!server.waitForFinished(3000)) server.kill();
+        server.waitForFinished();
+    }
+    // Runs an X client on this display; its standard output.
+    QString run(const QString& program, const QStringList& args) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", name);
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+};
+
+struct StopKey : StationSession {
+    XDisplay x;
+};
+
+}  // namespace
+
+// The output on (manual setpoint 0 %), a click into the data folder field, S: the "X"
+// goes out, and the field holds what it held.
+TEST_F(StopKey, InTheDataFolderField)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "xclip"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_TRUE(x.start());
+    programEnvironment.insert("DISPLAY", x.name);
+    programEnvironment.insert("QT_QPA_PLATFORM", "xcb");
+    const QString folder = root.path() + "/Ablage";
+    startProgram(("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=0\r\nLetzterVersuchsPfad=" + folder + "/Versuch\r\n").toUtf8(),
+                 ORVEX_VIRTUAL_SCOPE);
+    waitFor("A;", 5000);
+    station.say("panel C+1");  // element "1 +"; the setpoint stays at 0 %
+    QThread::msleep(300);
+    station.say("panel S");
+    waitFor("O;", 3000);
+    QElapsedTimer t;
+    t.start();
+    while (!station.transcriptText().contains("instrument > Z1") && t.elapsed() < 3000) QThread::msleep(20);
+    ASSERT_TRUE(station.transcriptText().contains("instrument > Z1"));
+
+    const QString window = x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvex"}).section('\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    x.run("xdotool", {"windowfocus", "--sync", window});
+    // The field starts after its label, on the first row of the maximised window.
+    x.run("xdotool", {"mousemove", "--window", window, "250", "15", "click", "1"});
+    QThread::msleep(300);
+    const qsizetype before = sentCommands().size();
+    t.restart();
+    x.run("xdotool", {"key", "s"});
+    const QStringList c = waitUntil([before](const QStringList& c) { return c.size() > before; }, 3000);
+    const qint64 ms = t.elapsed();
+    ASSERT_GT(c.size(), before);
+    EXPECT_EQ(c[before], "X;");
+    std::printf("[ stop key ] \"X;\" %lld ms after the key\n", static_cast<long long>(ms));
+
+    // The focus is still in the field: its whole text, copied, is the folder as it was.
+    x.run("xdotool", {"key", "ctrl+a", "ctrl+c"});
+    QThread::msleep(300);
+    EXPECT_EQ(x.run("xclip", {"-o", "-selection", "clipboard"}), folder);
+    ASSERT_TRUE(program.terminate());
+}
