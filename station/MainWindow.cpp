@@ -245,7 +245,9 @@ void TFoOrvex::setLinkState(bool connected)
     if (linkDown_ == !connected) return;
     linkDown_ = !connected;
     const QString down = TranslateText(QStringLiteral("Messgerät nicht verbunden"));
-    top_->SetLinkState(connected ? QString() : down);
+    // A port that does not exist is named with the ports there are.
+    const QString why = instrument_ ? instrument_->PortProblem() : QString();
+    top_->SetLinkState(connected ? QString() : why.isEmpty() ? down : down + QStringLiteral(": ") + why);
     WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Messgerät verbunden") : down);
 }
 
