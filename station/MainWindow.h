@@ -29,6 +29,7 @@ class TXyChart;
 class TDisplayLoop;
 struct TSample;
 struct TSeriesSnapshot;
+struct TFileSetMember;
 struct TReference;
 struct TReferenceRule;
 enum class TPicture;
@@ -78,7 +79,8 @@ public:
     // (reported) when it does not exist.
     void TestpfadButtonClick();
     bool TestpfadAfterDialog(const QString& chosen);
-    static bool ConfirmOverwrite(const QString& path);
+    // One question for a file set, listing its files that exist already.
+    static bool ConfirmOverwrite(const QStringList& existing);
     QString TestFileName;  // stem of the files of the last save
     QString TestTitle;     // kept for the run, offered again at the next question
     bool Saving() const { return saving_; }
@@ -122,6 +124,11 @@ protected:
 
 private:
     bool handleKey(QKeyEvent* e);
+    // The characteristic's points in the units of the ranges in force, as the axes show
+    // them (ranges may change after the points were stored).
+    void characteristicInDisplayUnits();
+    // Pictures and prints show the characteristic alone: no reference, band or verdict colours.
+    static void hideReference(TXyChart& chart);
     void StartuptimerTimer();
     void StatusTimerTimer();
     void blink();
@@ -142,7 +149,10 @@ private:
     void judgeCharacteristic();
     TReferenceRule referenceRule() const;
     QString referenceRuleKey() const;
-    void recordReferenceComparison(const TSeriesSnapshot& points, const QString& stem);
+    // The reference's side file of a save, a member of its file set (a removal of an
+    // earlier one when no reference is loaded); and the log line once the set is written.
+    TFileSetMember referenceSideFile(const TSeriesSnapshot& points, const QString& stem) const;
+    void logReferenceComparison(const TSeriesSnapshot& points) const;
     std::unique_ptr<TReference> reference_;
     double refTolerance_ = 10, refMinPercent_ = 5;
     int refMinPoints_ = 3;
@@ -160,6 +170,10 @@ private:
     TTopBar* top_ = nullptr;
     TSettingsPanel* panel_ = nullptr;
     TXyChart* xyChart = nullptr;
+    // The save's pictures are drawn by a hidden chart of their own with the screen
+    // chart's look: the screen chart is never restyled for them (nor repainted so).
+    TXyChart* pictureChart_ = nullptr;
+    std::vector<double> pictureU_, pictureI_;
     TChartMenu* Chartmenu = nullptr;
     TDisplayLoop* display_ = nullptr;
     QLabel* MouseStrom = nullptr;
