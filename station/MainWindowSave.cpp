@@ -3,7 +3,10 @@
 // number; and the choice of the data folder.
 #include "MainWindow.h"
 
+#include "Ansi.h"
 #include "BusyWindow.h"
+#include "FileSet.h"
+#include "Figures.h"
 #include "Config.h"
 #include "DisplayLoop.h"
 #include "Export.h"
@@ -101,7 +104,17 @@ void TFoOrvex::SpeichernbtnClick()
     job.kennlinieJpg = o.SpeichernalsJpg && o.KennlinieAnzeigen;
     job.lastPicture = o.SpeichernletztesBild;
     job.askOverwrite = options_.FragenBeimUeberschreiben;
-    job.further.push_back(referenceSideFile(job.points, TestFileName));
+    TFileSetMember side = referenceSideFile(job.points, TestFileName);
+    // One computation for the log line, the side file and the archive.
+    const TFigures seriesFigures = figuresOf(job.points);
+    const QString figures = figuresLine(seriesFigures);
+    if (side.produce)
+        side.produce = [inner = side.produce, &figures](QByteArray& bytes, QString& error) {
+            if (!inner(bytes, error)) return false;
+            bytes += JoinAnsiLines({figures});
+            return true;
+        };
+    job.further.push_back(side);
 
     std::unique_ptr<QProgressDialog> progress;
     TSaveHooks hooks;
@@ -149,6 +162,8 @@ void TFoOrvex::SpeichernbtnClick()
     }
 
     logReferenceComparison(job.points);
+    WriteLog(QStringLiteral("Info"), job.stem + QStringLiteral(": ") + figures);
+    if (!out.written.isEmpty()) archiveSave(job, seriesFigures);
     if (o.DateiAutomatik) top_->LfdNr->setValue(std::min(top_->LfdNr->value() + 1, top_->LfdNr->maximum()));
     TIniBatch once;  // both keys in one write of the configuration
     IniWriteString(P, QStringLiteral("LetzterVersuchsPfad"), top_->Testpfad->text().trimmed() + u'/' + name);

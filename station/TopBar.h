@@ -26,6 +26,10 @@ public:
     QString StateText() const;
     // The comparison with a reference characteristic; empty hides it.
     void SetVerdict(const QString& text, const char* colour);
+    // The figures of the characteristic on screen (empty: none reached) and the series
+    // still waiting for the archive.
+    void SetFigures(const QString& text);
+    void SetArchivePending(int count);
     void SetLamp(const char* colour);
     // Readout and panel fonts follow the window's width.
     void Scale(int windowWidth);
@@ -43,6 +47,7 @@ public:
     QLabel* aktivlabel = nullptr;
     QLabel* Zustand = nullptr;
     QLabel* Verdict = nullptr;
+    QLabel* Figures = nullptr;
     QPushButton* Speichernbtn = nullptr;
     QPushButton* XYTbtn = nullptr;
     QPushButton* Printbtn = nullptr;
@@ -50,6 +55,9 @@ public:
 
 private:
     void showState();
+    void showFigures();
+    QString figures_;
+    int archivePending_ = 0;
     QString link_, panel_, trip_, verdictKey_;
     QLabel* pathLabel_ = nullptr;
     QLabel* indexLabel_ = nullptr;
