@@ -97,6 +97,8 @@ TFoMsg::TFoMsg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindow
     text_->setGeometry(kPicture, kHeader, width() - kPicture - 8, height() - kHeader);
     text_->setAlignment(Qt::AlignCenter);
     text_->setWordWrap(true);
+    // Line breaks are the only mark-up of a message: names in it are shown as written.
+    text_->setTextFormat(Qt::PlainText);
     QFont f(QStringLiteral("Arial Rounded MT Bold"));
     f.setPixelSize(24);
     f.setBold(true);

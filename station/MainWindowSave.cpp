@@ -175,7 +175,7 @@ QImage TFoOrvex::SavePicture(TPicture which, const TSeriesSnapshot& points)
 
 bool TFoOrvex::ConfirmOverwrite(const QString& path)
 {
-    return AchtungJaNein(TranslateText(QStringLiteral("Die Datei ")) + QDir::toNativeSeparators(path) +
+    return AchtungJaNein(TranslateText(QStringLiteral("Die Datei ")) + AsWritten(QDir::toNativeSeparators(path)) +
                          TranslateText(QStringLiteral("<BR>existiert bereits. Überschreiben ?")));
 }
 
@@ -192,7 +192,8 @@ void TFoOrvex::TestpfadButtonClick()
 bool TFoOrvex::TestpfadAfterDialog(const QString& chosen)
 {
     if (!QFileInfo(chosen).isDir()) {
-        orvex::ShowError(QStringLiteral("Pfad ") + chosen + QStringLiteral(" konnte nicht erstellt werden"), 0, false);
+        orvex::ShowError(TranslateText(QStringLiteral("Pfad ")) + chosen + TranslateText(QStringLiteral(" konnte nicht erstellt werden")),
+                         0, false);
         return false;
     }
     Startup().Datapath = NormalisedFolder(chosen);

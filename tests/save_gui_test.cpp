@@ -4,6 +4,8 @@
 // screen gets its styling and live curve back afterwards.
 #include "MainWindowFixture.h"
 
+#include <QTextDocument>
+
 using namespace orvex;
 using namespace orvex::testing;
 
@@ -99,6 +101,24 @@ private slots:
         QVERIFY(w.main->TestpfadAfterDialog(w.station.dir.path() + "/M//"));
         QCOMPARE(Startup().Datapath, w.station.dir.path() + "/M");
         QVERIFY(w.ini().contains("Datapath=" + w.station.dir.path() + "/M\r\n"));
+    }
+
+    // A test name with characters of mark-up: the overwrite question shows it as written.
+    void namesShownAsWritten()
+    {
+        Window w("LetzterVersuchsPfad=\r\nLetzteVersuchsNr=1\r\nTiteleingeben=nein\r\n");
+        Answers a;
+        a.steps = {Answers::type("A&B<i>x")};
+        w.save();
+        QVERIFY(QFile::exists(w.data + "/A&B<i>x_0001.csv"));
+        w.main->TopBar()->LfdNr->setValue(1);
+        for (int k = 0; k < 5; ++k) a.steps.push_back(Answers::escape);
+        a.prompts.clear();
+        w.save();
+        QVERIFY(!a.prompts.isEmpty());
+        QTextDocument shown;
+        shown.setHtml(a.prompts[0]);
+        QVERIFY2(shown.toPlainText().contains("A&B<i>x_0001.xls"), qPrintable(shown.toPlainText()));
     }
 
     void storedNumberBroughtIntoRange()
