@@ -87,7 +87,9 @@ TFoMsg::TFoMsg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindow
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("FoMsg"));
-    setWindowTitle(QStringLiteral("Meldung"));
+    auto retranslate = [this] { setWindowTitle(TranslateText(QStringLiteral("Meldung"))); };
+    retranslate();
+    connect(&Translator(), &TTranslator::languageChanged, this, retranslate);
     setFixedSize(739, 171);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

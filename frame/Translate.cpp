@@ -171,6 +171,14 @@ QString TranslateText(const QString& text, bool addMissing)
     return text;
 }
 
+QString TranslateShipped(const QString& text, const QString& shipped)
+{
+    if (text != shipped) return text;
+    for (QChar c : text)
+        if (c.isLetter()) return TranslateText(text);
+    return text;
+}
+
 QString TranslateDesign(const QString& window, const QString& german)
 {
     State& s = state();

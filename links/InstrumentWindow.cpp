@@ -190,14 +190,16 @@ void TFoMessgeraet::ParseReply(const QByteArray& line)
         break;
     case ParsedReply::State::Error: {
         if (state_) state_->SetMessungAktiv(false);
-        QString text = Fehlertexte[r.errorDigit];
+        const QString& own = Fehlertexte[r.errorDigit];
+        TShownText error(own, {}, own != shippedTexts_[r.errorDigit]);
         // An error without a text of its own is named by its code, never shown empty. The
         // code is part of the text: "Fehler " alone would share its key with the message
         // window's caption " F e h l e r " and could be shown as that.
-        if (text.trimmed().isEmpty()) text = TranslateText(QStringLiteral("Fehler ") + QString::fromLatin1(r.errorCode));
+        if (own.trimmed().isEmpty()) error = TShownText(QStringLiteral("Fehler ") + QString::fromLatin1(r.errorCode));
+        const QString text = error.Shown();
         if (trayHint_) trayHint_(text);
         if (active) ShowError(text, 0, false);
-        emit instrumentError(text);
+        emit instrumentError(error);
         FollowUpCommand = QStringLiteral("X");
         break;
     }

@@ -100,9 +100,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     xyChart->setMinimumSize(400, 300);
     // A reference characteristic and its tolerance band, drawn under everything else.
     xyChart->SetSeriesCount(5);
-    xyChart->Series(TXyChart::Referenz).title = QStringLiteral("Referenz");
     xyChart->Series(TXyChart::Referenz).underlay = true;
-    xyChart->Series(TXyChart::Band).title = QStringLiteral("Toleranzband");
     xyChart->Series(TXyChart::Band).kind = TChartSeries::Kind::Band;
     xyChart->Series(TXyChart::Band).underlay = true;
     body->addWidget(xyChart, 1);
@@ -149,6 +147,8 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     StyleChart();
     makeClipboardViewer();
     loadReferenceSettings();
+    retranslate();
+    connect(&Translator(), &TTranslator::languageChanged, this, &TFoOrvex::retranslate);
     // The display loop: the newest published record is drawn as soon as the window is free.
     display_ = new TDisplayLoop([this](int slot) {
         TSample& R = Acquisition().Ring.Slots[slot];
@@ -202,7 +202,9 @@ void TFoOrvex::BindWindows(TFoMessgeraet* instrument, TFoBedienpanel* panel, TFo
     panelLink_ = panel;
     adc_ = adc;
     xyt_ = xyt;
-    instrument_->SetErrorTexts(Options().Fehlertexte);
+    std::array<QString, 10> shipped;
+    for (int d = 0; d < 10; ++d) shipped[d] = ShippedErrorText(d);
+    instrument_->SetErrorTexts(Options().Fehlertexte, shipped);
     instrument_->Bind(&settings_, &Measurement(), [this] { control_.UpdateSettingsDisplay(); },
                       [this](const QString& hint) { setTrayHint(hint); });
     panelLink_->Bind(&control_);
@@ -225,23 +227,26 @@ void TFoOrvex::setTrayHint(const QString& hint)
 }
 
 QString TFoOrvex::StateText() const { return top_->StateText(); }
+QString TFoOrvex::StateField() const { return top_->StateField(); }
 
-// Every change of a standing state goes into the log, so that it can be traced later.
-void TFoOrvex::SetTripState(const QString& text)
+// Every change of a standing state goes into the log (in German, as the whole log), so
+// that it can be traced later.
+void TFoOrvex::SetTripState(const TShownText& text)
 {
     if (text == tripState_) return;
     tripState_ = text;
     top_->SetTripState(text);
-    WriteLog(QStringLiteral("Info"), text.isEmpty() ? QStringLiteral("Zustand zurückgesetzt") : QStringLiteral("Zustand: ") + text);
+    WriteLog(QStringLiteral("Info"),
+             text.isEmpty() ? QStringLiteral("Zustand zurückgesetzt") : QStringLiteral("Zustand: ") + text.German());
 }
 
 void TFoOrvex::setLinkState(bool connected)
 {
     if (linkDown_ == !connected) return;
     linkDown_ = !connected;
-    const QString down = TranslateText(QStringLiteral("Messgerät nicht verbunden"));
-    top_->SetLinkState(connected ? QString() : down);
-    WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Messgerät verbunden") : down);
+    const TShownText down{QStringLiteral("Messgerät nicht verbunden")};
+    top_->SetLinkState(connected ? TShownText() : down);
+    WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Messgerät verbunden") : down.German());
 }
 
 void TFoOrvex::TakeKeys()
@@ -274,7 +279,7 @@ void TFoOrvex::NewMeasurement()
     kennU_.clear();
     kennI_.clear();
     judgeCharacteristic();  // a new series: no verdict yet
-    SetTripState(QString());
+    SetTripState({});
 }
 
 void TFoOrvex::ClearXyt()
@@ -332,16 +337,15 @@ void TFoOrvex::StartuptimerTimer()
             a.DecimalMark = char(Formats().decimalMark.toLatin1());
             a.DumpFolder = QFile::encodeName(Startup().Temppath).toStdString();
             QPointer<TFoOrvex> self(this);
-            acquisitionHost_ = std::make_unique<TAcquisitionHost>(instrument_, adc_, [self](const QString& t) {
+            acquisitionHost_ = std::make_unique<TAcquisitionHost>(instrument_, adc_, [self](const TShownText& t) {
                 if (self) self->SetTripState(t);
             });
             thread_ = std::make_unique<THS3Thread>(LibTiePie(), Scope(), Measurement(), Acquisition(),
                                                    *acquisitionHost_, a);
         }
         if (!ProgramEndRequested) thread_->Resume();
-        const QString ready = TranslateText(QStringLiteral("Scope initialisiert"));
-        if (adc_) adc_->LogLine(ready);
-        ShowInfo(ready, false, 0);
+        if (adc_) adc_->LogLine(QStringLiteral("Scope initialisiert"));
+        ShowInfo(TranslateText(QStringLiteral("Scope initialisiert")), false, 0);
     }
     if (instrument_) instrument_->OpenPort();
     if (panelLink_) panelLink_->OpenPort();
@@ -366,12 +370,16 @@ void TFoOrvex::StatusTimerTimer()
     const QString line = QStringLiteral("S:") + QString::number(acq) + u' ' + fixed(acqMs) + QStringLiteral("ms D:") +
                          QString::number(draw) + u' ' + fixed(drawMs) + QStringLiteral("ms P:") +
                          QString::number(Scope().RecordLength.load());
-    if (adc_) adc_->LogLine(line);
+    if (adc_) adc_->LogLine({}, line);
     StatusTimer.start();
 }
 
 void TFoOrvex::blink()
 {
+    using W = TTopBar::TWaitFor;
+    top_->SetWaitingFor(Measurement().MessungAktiv ? W::Nothing
+                        : settings_.MessElement.Value == 0 ? W::Element
+                                                           : W::Start);
     // Red and lime while measuring; without a measurement the lamp stands still in
     // silver, with nothing to repaint.
     if (!Measurement().MessungAktiv) {
@@ -400,6 +408,18 @@ void TFoOrvex::Sprache1Click()
     xyChart->Series(TXyChart::Grenzen).title = TranslateText(QStringLiteral("Grenzen"));
     xyChart->Series(TXyChart::Kennlinie).title = TranslateText(QStringLiteral("Kennlinie"));
     TakeKeys();
+}
+
+// What the main window shows of its own in the new language: the panel's list
+// entries, the reference series and the verdict.
+void TFoOrvex::retranslate()
+{
+    xyChart->Series(TXyChart::Referenz).title = TranslateText(QStringLiteral("Referenz"));
+    xyChart->Series(TXyChart::Band).title = TranslateText(QStringLiteral("Toleranzband"));
+    control_.UpdateSettingsDisplay();
+    judgedKey_.clear();
+    judgeCharacteristic();
+    xyChart->Refresh();
 }
 
 // ---- keys and mouse ----

@@ -4,6 +4,7 @@
 #include "Display.h"
 #include "MeasurementControl.h"
 #include "SettingsModel.h"
+#include "Translate.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -52,8 +53,10 @@ public:
     TTopBar* TopBar() const { return top_; }
     QString StromMaxText() const;
     QString SpannungMaxText() const;
-    // The standing state shown beside the lamp (empty: none).
+    // The standing state shown beside the lamp (empty: none), and what the state field
+    // shows (the standing state, a save, or what the station waits for).
     QString StateText() const;
+    QString StateField() const;
     // Draws one record: readouts at K, limit lines, colours, characteristic.
     void DrawRecord(TSample& R);
     void StyleChart();
@@ -62,7 +65,7 @@ public:
     const TWindowOptions& WindowOptions() const { return options_; }
     QString TrayHint() const { return trayHint_; }
     // A trip or fault that stays visible until the next start.
-    void SetTripState(const QString& text);
+    void SetTripState(const TShownText& text);
     // The chart menu's "Sprache": the language window, then the series titles.
     void Sprache1Click();
     TChartMenu* ChartMenu() const { return Chartmenu; }
@@ -164,7 +167,8 @@ private:
     QPoint lastMouse_{-1, -1};
     QWidget* handBack_ = nullptr;
     void setLinkState(bool connected);
-    QString tripState_;
+    TShownText tripState_;
+    void retranslate();
     bool linkDown_ = false;  // a companion window just shown: its activation is handed back
     TLimitLines limits_;
     std::vector<double> kennU_, kennI_;

@@ -143,7 +143,8 @@ void TFoOrvex::judgeCharacteristic()
         for (std::size_t i = 0; i < c.points.size(); ++i)
             if (c.points[i].judged && !c.points[i].inside) kennColors_[i] = 0xFF0000u;
         const char* colour = c.verdict == TVerdict::Pass ? "#00a000" : c.verdict == TVerdict::Fail ? "#d00000" : "gray";
-        top_->SetVerdict(TranslateText(QStringLiteral("Referenz: ")) + VerdictText(c.verdict), colour);
+        top_->SetVerdict(TranslateText(QStringLiteral("Referenz")) + QStringLiteral(": ") + TranslateText(VerdictText(c.verdict)),
+                         colour);
     }
     k.colors = kennColors_.empty() ? nullptr : kennColors_.data();
 }

@@ -138,6 +138,7 @@ void TFoOrvex::SpeichernbtnClick()
     }
 
     recordReferenceComparison(job.points, TestFileName);
+    top_->ShowSaved(TestFileName);
     if (o.DateiAutomatik) top_->LfdNr->setValue(std::min(top_->LfdNr->value() + 1, top_->LfdNr->maximum()));
     IniWriteString(P, QStringLiteral("LetzterVersuchsPfad"), top_->Testpfad->text().trimmed() + u'/' + name);
     IniWriteInteger(P, QStringLiteral("LetzteVersuchsNr"), top_->LfdNr->value());
