@@ -87,9 +87,14 @@ TFoMsg::TFoMsg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindow
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("FoMsg"));
-    auto retranslate = [this] { setWindowTitle(TranslateText(QStringLiteral("Meldung"))); };
-    retranslate();
-    connect(&Translator(), &TTranslator::languageChanged, this, retranslate);
+    setWindowTitle(TranslateText(QStringLiteral("Meldung")));
+    // A message on screen follows a change of language (the header is drawn anew).
+    connect(&Translator(), &TTranslator::languageChanged, this, [this] {
+        setWindowTitle(TranslateText(QStringLiteral("Meldung")));
+        text_->setText(TranslateAgain(text_->text()));
+        standingNotice_ = TranslateAgain(standingNotice_);
+        update();
+    });
     setFixedSize(739, 171);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -29,6 +29,12 @@ QString TranslateText(const QString& text, bool addMissing = true);
 // from "Global"; the German text where neither has it. Not collected.
 QString TranslateDesign(const QString& window, const QString& german);
 
+// A text already on screen in the new language: each of its lines that begins with a
+// text translated lately is shown with that text's translation in force, the rest of
+// the line (a name, figures) as it stands. For texts built before the change of language
+// (a message still on screen).
+QString TranslateAgain(const QString& shown);
+
 // A text of the configuration is the operator's own: translated while it is the one
 // the program ships, shown as written once changed. Texts of figures and signs alone
 // ("1 +") are never looked up: they would share a key with other figures.

@@ -419,6 +419,8 @@ void TFoOrvex::retranslate()
     control_.UpdateSettingsDisplay();
     judgedKey_.clear();
     judgeCharacteristic();
+    if (display_ && !display_->AnzeigeLaeuft())
+        xyChart->FrozenText = TranslateText(QStringLiteral("Anzeige angehalten – Klick setzt fort"));
     xyChart->Refresh();
 }
 

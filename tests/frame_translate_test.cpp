@@ -6,6 +6,7 @@
 #include "Translate.h"
 
 #include "QtPrinters.h"
+#include "SourceTexts.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -103,28 +104,13 @@ TEST(Translate, ShippedEnglishCoversEveryText)
             if (section == "Global") global << key;
         }
     }
-    const QString literal = R"re("((?:[^"\\]|\\.)*)")re";
-    const QRegularExpression translated(R"re(TranslateText\(\s*(?:QStringLiteral|QString::fromUtf8|QLatin1String)\(\s*)re" + literal);
-    const QRegularExpression design(R"re((?:\btr\(\s*|TranslateDesign\([^,;]+,\s*(?:QStringLiteral|QString::fromUtf8)\(\s*))re" + literal);
     int seen = 0;
-    for (const char* folder : {"app", "frame", "scope", "links", "station", "windows", "dialogs", "params"}) {
-        QDirIterator it(QString(ORVEX_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            f.open(QIODevice::ReadOnly);
-            const QString code = QString::fromUtf8(f.readAll());
-            for (const auto* re : {&translated, &design})
-                for (auto m = re->globalMatch(code); m.hasNext();) {
-                    QString text = m.next().captured(1);
-                    text.replace("\\\"", "\"").replace("\\\\", "\\");
-                    const QString key = MakeIdentifier(text);
-                    if (key.isEmpty()) continue;
-                    ++seen;
-                    EXPECT_TRUE((re == &translated ? global : anywhere).contains(key))
-                        << "no English for \"" << text.toStdString() << "\" (" << key.toStdString() << ") in "
-                        << QFileInfo(f).fileName().toStdString();
-                }
-        }
+    for (const orvex::testing::TSourceText& t : orvex::testing::SourceTexts(ORVEX_SOURCE_DIR)) {
+        const QString key = MakeIdentifier(t.text);
+        if (key.isEmpty()) continue;
+        ++seen;
+        EXPECT_TRUE((t.global ? global : anywhere).contains(key))
+            << "no English for \"" << t.text.toStdString() << "\" (" << key.toStdString() << ") in " << t.file.toStdString();
     }
     EXPECT_GT(seen, 50);
 }
