@@ -5,6 +5,7 @@
 #include "AdcWindow.h"
 #include "DisplayLoop.h"
 #include "InfoPlacement.h"
+#include "InputDialog.h"
 #include "ChartMenu.h"
 #include "InstrumentWindow.h"
 #include "LanguageWindow.h"
@@ -87,7 +88,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     for (QLabel* l : {top_->StromMax, top_->SpannungMax}) l->installEventFilter(this);
     connect(top_->TestpfadButton, &QToolButton::clicked, this, &TFoOrvex::TestpfadButtonClick);
     connect(top_->Speichernbtn, &QPushButton::clicked, this, &TFoOrvex::SpeichernbtnClick);
-    connect(top_->Endebtn, &QPushButton::clicked, this, [] { ShowProgramEnd(); });
+    connect(top_->Endebtn, &QPushButton::clicked, this, &TFoOrvex::EndeClick);
     connect(top_->XYTbtn, &QPushButton::clicked, this, &TFoOrvex::XytBtnClick);
     // The cursor readout and its marker go with the box.
     connect(top_->CursorCheck, &QCheckBox::toggled, this, [this](bool on) {
@@ -274,6 +275,7 @@ void TFoOrvex::ShowError(const QString& text) { orvex::ShowError(text, 0, false)
 void TFoOrvex::NewMeasurement()
 {
     Acquisition().Ring.Reset();
+    ++series_;
     Acquisition().KennpunktIndex = -1;  // no record is taken before the output is on
     Acquisition().ResetRequested = false;
     kennU_.clear();
@@ -550,10 +552,31 @@ void TFoOrvex::closeEvent(QCloseEvent* e)
     if (!ending_) {
         // The close button asks for the end; the end sequence closes the window.
         e->ignore();
-        ShowProgramEnd();
+        EndeClick();
         return;
     }
     e->accept();
+}
+
+bool TFoOrvex::UnsavedPoints() const
+{
+    const int index = Acquisition().StoredIndex();
+    return index >= 0 && !(savedSeries_ == series_ && savedIndex_ == index);
+}
+
+void TFoOrvex::EndeClick()
+{
+    if (ProgramEndRequested || ending_ || askingEnd_) return;
+    if (UnsavedPoints()) {
+        askingEnd_ = true;
+        const bool leave = AchtungJaNein(TranslateText(QStringLiteral("Kennlinie nicht gespeichert. Trotzdem beenden?")));
+        askingEnd_ = false;
+        if (!leave || ProgramEndRequested) {
+            TakeKeys();
+            return;
+        }
+    }
+    ShowProgramEnd();
 }
 
 // ---- end ----

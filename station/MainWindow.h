@@ -74,6 +74,10 @@ public:
     void ShowSettingProblems();
     // Gives the keys back to the main window: active, focus on the top bar.
     void TakeKeys();
+    // "Ende" and the close button: with points not saved since the last one, the operator
+    // is asked first (default No). The signals end the program without asking.
+    void EndeClick();
+    bool UnsavedPoints() const;
     // Saves the series: name and title, then the result files into the data folder.
     void SpeichernbtnClick();
     // The folder button of "Pfad Datenablage", and what a chosen folder does: false
@@ -152,6 +156,9 @@ private:
     QString referenceUnits_;
     QString judgedKey_;  // the points last judged: unchanged points are not judged again
     bool saving_ = false;
+    bool askingEnd_ = false;
+    int series_ = 0;                          // counts the measurements started
+    int savedSeries_ = -1, savedIndex_ = -1;  // the last point a save wrote
     bool xytPlaced_ = false;
 
     TOperatorSettings settings_;

@@ -77,8 +77,8 @@ void TFoOrvex::SpeichernbtnClick()
 
     // One copy of the store, taken after the last question: every file shows the same points.
     TSaveJob job;
+    const int index = Acquisition().StoredIndex();
     {
-        const int index = Acquisition().StoredIndex();
         TKennpunkte::Snapshot s = Acquisition().Kennpunkte.Copy(index + 1);
         job.points.U = std::move(s.U);
         job.points.I = std::move(s.I);
@@ -139,6 +139,8 @@ void TFoOrvex::SpeichernbtnClick()
 
     recordReferenceComparison(job.points, TestFileName);
     top_->ShowSaved(TestFileName);
+    savedSeries_ = series_;
+    savedIndex_ = index;
     if (o.DateiAutomatik) top_->LfdNr->setValue(std::min(top_->LfdNr->value() + 1, top_->LfdNr->maximum()));
     IniWriteString(P, QStringLiteral("LetzterVersuchsPfad"), top_->Testpfad->text().trimmed() + u'/' + name);
     IniWriteInteger(P, QStringLiteral("LetzteVersuchsNr"), top_->LfdNr->value());

@@ -121,6 +121,36 @@ private slots:
         QVERIFY2(shown.toPlainText().contains("A&B<i>x_0001.xls"), qPrintable(shown.toPlainText()));
     }
 
+    // "Ende" and the close button ask while points are not saved (Enter: no); a save
+    // of every point lets the program end at once, a new point asks again.
+    void leavingWithAnUnsavedSeries()
+    {
+        Window w("LetzterVersuchsPfad=\r\nTiteleingeben=nein\r\n");
+        Answers a;
+        a.steps = {Answers::enter, Answers::escape};
+        w.main->TopBar()->Endebtn->click();
+        QVERIFY(!w.main->close());
+        QCOMPARE(a.prompts, QStringList(2, "Kennlinie nicht gespeichert. Trotzdem beenden?"));
+        QVERIFY(!ProgramEndRequested);
+
+        a.steps = {Answers::type("Probe")};
+        w.save();
+        TKennpunkte& k = Acquisition().Kennpunkte;
+        Acquisition().KennpunktIndex = k.Add(Acquisition().KennpunktIndex, 2.0, 400.0, 0, "kV", "\xC2\xB5" "A");
+        a.prompts.clear();
+        a.steps = {Answers::enter};
+        w.main->TopBar()->Endebtn->click();
+        QCOMPARE(a.prompts.size(), 1);
+        QVERIFY(!ProgramEndRequested);
+
+        w.save();  // the name stands: no question
+        a.prompts.clear();
+        w.main->TopBar()->Endebtn->click();
+        QVERIFY(a.prompts.isEmpty());
+        QVERIFY(ProgramEndRequested);
+        ProgramEndRequested = false;
+    }
+
     void storedNumberBroughtIntoRange()
     {
         for (auto [stored, shown] : {std::pair{0, 1}, std::pair{12000, 9999}, std::pair{17, 17}}) {
