@@ -139,8 +139,14 @@ private slots:
     {
         TempStation station("[PROGRAMM]\r\nLanguage=1031\r\n");
         SetLanguageDirectory(station.dir.path() + "/Resource");
+        TempStation::write(station.dir.path() + "/Resource/4711.lng", "[Global]\r\n");
         ApplyLanguage(1031);
         CreateLanguageWindow();
+        // A file of no known language: its row stays empty, the LCID cell too.
+        QTableWidget* grid = LanguageWindow()->Grid();
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->item(2, 0)->text() + grid->item(2, 1)->text(), QString());
+        QCOMPARE(grid->item(1, 1)->text(), QString("1033"));
         Options() = LoadMeasurementSettings();
         TFoOrvex main;
         TFoMessgeraet instrument;
