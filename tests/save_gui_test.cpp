@@ -151,6 +151,25 @@ private slots:
         ProgramEndRequested = false;
     }
 
+    // The state field: what the station waits for, then a save, and a standing state
+    // before both.
+    void stateFieldInItsOrder()
+    {
+        Window w("LetzterVersuchsPfad=\r\nTiteleingeben=nein\r\nMessElement=0\r\n");
+        TFoOrvex& main = *w.main;
+        QTRY_COMPARE(main.StateField(), QString::fromUtf8("Messelement wählen"));
+        main.Control().StepMessElement(1);
+        QTRY_COMPARE(main.StateField(), QString("S startet die Messung"));
+        Answers a;
+        a.steps = {Answers::type("Probe")};
+        w.save();
+        QCOMPARE(main.StateField(), QString("Gespeichert: Probe_0001"));
+        main.SetTripState(TShownText(QString::fromUtf8("Grenzwert überschritten")));
+        QCOMPARE(main.StateField(), QString::fromUtf8("Grenzwert überschritten"));
+        main.SetTripState({});
+        QCOMPARE(main.StateField(), QString("Gespeichert: Probe_0001"));
+    }
+
     void storedNumberBroughtIntoRange()
     {
         for (auto [stored, shown] : {std::pair{0, 1}, std::pair{12000, 9999}, std::pair{17, 17}}) {
