@@ -23,8 +23,8 @@ struct StationSession : ::testing::Test {
     ProgramRun program;
 
     // Starts the station, writes the INI (links to the station, then `extraIni`) and
-    // starts the program with the given scope library.
-    void startProgram(const QByteArray& extraIni, const QString& library)
+    // starts the program with the given scope library (and `display`: on that X display).
+    void startProgram(const QByteArray& extraIni, const QString& library, const QString& display = {})
     {
         ASSERT_TRUE(station.start());
         QDir().mkpath(stationDir + "/Config");
@@ -36,6 +36,10 @@ struct StationSession : ::testing::Test {
         QProcessEnvironment env = ProgramRun::environment(runtime.path());
         env.insert("ORVEX_SCOPE_LIBRARY", library);
         env.insert("ORVEX_STATION_SCOPE", station.scope);
+        if (!display.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", display);
+        }
         program.start(stationDir, runtime.path(), {}, &env);
     }
     // The program once more over the same folder and station (after it ended).
