@@ -88,6 +88,33 @@ TEST(Translate, LookupCollectAndLanguages)
     ApplyLanguage(1031);
 }
 
+// Texts of the configuration: translated while they are as shipped, as written once the
+// operator changed them; texts of figures alone never looked up. A text already on
+// screen is shown anew in the language in force, its name or figures kept.
+TEST(Translate, ShippedOwnAndAgain)
+{
+    TempStation station;
+    SetLanguageDirectory(station.dir.path() + "/Resource");
+    ApplyLanguage(1031);
+    const QString shownGerman = TranslateText(QStringLiteral("Ungültiger Bereich vom Messgerät: ")) + "VR9";
+    ApplyLanguage(1033);
+    const struct {
+        const char *text, *shipped, *shown;
+    } cases[] = {
+        {"1 aus 1", "1 aus 1", "1 of 1"},
+        {"Aus", "Aus", "Off"},
+        {"1 aus 1", "1 aus 2", "1 aus 1"},   // the operator's own list
+        {"Stelltrafo zurückfahren", "Stelltrafo zurückfahren", "Turn the variable transformer back"},
+        {"Trafo zurück!", "Stelltrafo zurückfahren", "Trafo zurück!"},
+        {"1 +", "1 +", "1 +"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateShipped(QString::fromUtf8(c.text), QString::fromUtf8(c.shipped)), QString::fromUtf8(c.shown)) << c.text;
+    EXPECT_EQ(TranslateAgain(shownGerman), "Invalid range from the instrument: VR9");
+    EXPECT_EQ(TranslateAgain("A&B<i>x"), "A&B<i>x");
+    ApplyLanguage(1031);
+}
+
 // The shipped English file has a key for every text literal the program passes to
 // TranslateText, and for every window text it looks up.
 TEST(Translate, ShippedEnglishCoversEveryText)
