@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -176,15 +177,22 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, double left, do
     return true;
 }
 
+// std::lround for a coordinate already inside the image, without the library call that
+// cost a tenth of a frame: half away from zero, exact also for 0.49999999999999994
+// (the largest double below one half is added, not one half).
+inline int roundPixel(double v) { return int(v + std::copysign(0.49999999999999994, v)); }
+
 }  // namespace
 
 void RasterPolyline(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
-                    int count, const std::uint32_t* colors, std::uint32_t color, bool dotted)
+                    int count, const std::uint32_t* colors, std::uint32_t color, bool dotted, QSize pen)
 {
     if (count < 1 || clip.isEmpty()) return;
     auto* bits = reinterpret_cast<std::uint32_t*>(image.bits());
     const int stride = int(image.bytesPerLine() / 4);
     const int cx0 = clip.left(), cy0 = clip.top(), cx1 = clip.right(), cy1 = clip.bottom();
+    const int penW = std::max(1, pen.width()), penH = std::max(1, pen.height());
+    const bool thin = penW == 1 && penH == 1;
     const double sx = m.plot.width() / (m.xMax - m.xMin), sy = m.plot.height() / (m.yMax - m.yMin);
     const double ox = m.plot.left() - m.xMin * sx, oy = m.plot.bottom() + m.yMin * sy;
     double fx0 = ox + x[0] * sx, fy0 = oy - y[0] * sy;
@@ -198,13 +206,22 @@ void RasterPolyline(QImage& image, const QRect& clip, const TChartMapping& m, co
                             by <= cy1;
         if (!inside && !clipSegment(ax, ay, bx, by, cx0, cy0, cx1, cy1)) continue;
         const std::uint32_t c = 0xFF000000u | (colors ? colors[i] : color);
-        int x0 = int(std::lround(ax)), y0 = int(std::lround(ay));
-        const int x1 = int(std::lround(bx)), y1 = int(std::lround(by));
+        int x0 = roundPixel(ax), y0 = roundPixel(ay);
+        const int x1 = roundPixel(bx), y1 = roundPixel(by);
         const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
         const int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
         int err = dx + dy;
         for (;;) {
-            if (!dotted || (dotPhase & 2) == 0) bits[y0 * stride + x0] = c;
+            if (!dotted || (dotPhase & 2) == 0) {
+                if (thin) {
+                    bits[y0 * stride + x0] = c;
+                } else {
+                    // A wide pen: a block to the right and below, cut at the clip's far edges
+                    // (the pixel itself is inside), as one span per row.
+                    const int w = std::min(penW, cx1 - x0 + 1), yEnd = std::min(y0 + penH - 1, cy1);
+                    for (int yy = y0; yy <= yEnd; ++yy) std::fill_n(bits + yy * stride + x0, w, c);
+                }
+            }
             ++dotPhase;
             if (x0 == x1 && y0 == y1) break;
             const int e2 = 2 * err;
@@ -217,16 +234,27 @@ void RasterPolyline(QImage& image, const QRect& clip, const TChartMapping& m, co
 void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
                   int count, std::uint32_t color, int size, const std::uint32_t* colors)
 {
+    if (clip.isEmpty() || size < 1) return;
     auto* bits = reinterpret_cast<std::uint32_t*>(image.bits());
     const int stride = int(image.bytesPerLine() / 4);
     const int lo = -(size - 1) / 2, hi = size / 2;
+    const int cx0 = clip.left(), cy0 = clip.top(), cx1 = clip.right(), cy1 = clip.bottom();
+    int lastX = 0, lastY = 0;
+    std::uint32_t lastC = 0;  // no point drawn yet: never equal to an opaque colour
     for (int i = 0; i < count; ++i) {
         const std::uint32_t c = 0xFF000000u | (colors ? colors[i] : color);
         const QPointF p = m.toPixel(x[i], y[i]);
-        const int ix = int(std::lround(p.x())), iy = int(std::lround(p.y()));
-        for (int dy = lo; dy <= hi; ++dy)
-            for (int dx = lo; dx <= hi; ++dx)
-                if (clip.contains(ix + dx, iy + dy)) bits[(iy + dy) * stride + ix + dx] = c;
+        // Far outside (or not a number): no part of the square can reach the clip.
+        if (!(p.x() > cx0 - size && p.x() < cx1 + size && p.y() > cy0 - size && p.y() < cy1 + size)) continue;
+        const int ix = roundPixel(p.x()), iy = roundPixel(p.y());
+        // Dense points land on the same pixel: the same square again would change nothing.
+        if (ix == lastX && iy == lastY && c == lastC) continue;
+        lastX = ix, lastY = iy, lastC = c;
+        // The square cut to the clip once, then filled row by row.
+        const int left = std::max(ix + lo, cx0), right = std::min(ix + hi, cx1);
+        const int top = std::max(iy + lo, cy0), bottom = std::min(iy + hi, cy1);
+        if (left > right) continue;
+        for (int yy = top; yy <= bottom; ++yy) std::fill_n(bits + yy * stride + left, right - left + 1, c);
     }
 }
 
@@ -270,11 +298,7 @@ void TXyChart::rasterSeries(QImage& image, const TChartMapping& plot) const
             RasterPoints(image, clip, m, s.x, s.y, s.count, color, 3 * scale, s.colors);
         } else if (s.dotted) {
             // The limit lines: twice as wide, so that a grid line under them never hides them.
-            for (int w = 0; w < 2 * scale; ++w) {
-                TChartMapping shifted = m;
-                shifted.plot.translate(w % 2, w / 2);
-                RasterPolyline(image, clip, shifted, s.x, s.y, s.count, s.colors, color, true);
-            }
+            RasterPolyline(image, clip, m, s.x, s.y, s.count, s.colors, color, true, QSize(2, scale));
         } else {
             RasterPolyline(image, clip, m, s.x, s.y, s.count, s.colors, color, false);
         }

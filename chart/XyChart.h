@@ -123,9 +123,10 @@ private:
 };
 
 // Lines from point to point, each segment in the colour of its end point, written
-// straight into a 32-bit image and clipped to `clip`.
+// straight into a 32-bit image and clipped to `clip`. A wider `pen` paints a block of
+// that size to the right of and below each pixel of the line.
 void RasterPolyline(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,
-                    int count, const std::uint32_t* colors, std::uint32_t color, bool dotted);
+                    int count, const std::uint32_t* colors, std::uint32_t color, bool dotted, QSize pen = {1, 1});
 // Points as squares of `size` pixels (at least 3, so that each stays visible), each in
 // its own colour when `colors` is given.
 void RasterPoints(QImage& image, const QRect& clip, const TChartMapping& m, const double* x, const double* y,

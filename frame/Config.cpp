@@ -4,7 +4,9 @@
 #include "FileFunctions.h"
 #include "Hooks.h"
 #include "Log.h"
+#include "SafeFile.h"
 #include "Settings.h"
+#include "SettingsCheck.h"
 #include "TextFunctions.h"
 #include "Translate.h"
 #include "UpdateFile.h"
@@ -28,6 +30,7 @@ struct ConfigState {
     // An update that could not be archived or removed is not applied; remembered so
     // that the operator is told once and not at every access.
     QString refusedUpdate;
+    QStringList refusalsForLog;  // lines of an update refused before the log ran
     // The in-memory configuration is ahead of the file: a write failed (full disk) or
     // writes are deferred. A failed write is retried until it succeeds.
     bool dirty = false;
@@ -136,8 +139,12 @@ bool applyPendingUpdate()
             return false;
         }
     }
-    for (const QString& refused : ApplyUpdateLines(*s.ini, lines))
-        WriteLog(QStringLiteral("ErrInfo"), QStringLiteral("UPDATE.INI: Zeile abgewiesen: ") + refused);
+    for (const QString& refused : ApplyUpdateLines(*s.ini, lines)) {
+        const QString text = QStringLiteral("UPDATE.INI: Zeile abgewiesen: ") + refused;
+        // An update applied at start comes before the log runs: its lines wait for it.
+        if (LogRunning()) WriteLog(QStringLiteral("ErrInfo"), text);
+        else s.refusalsForLog << text;
+    }
     saveNow();
     return true;
 }
@@ -191,6 +198,13 @@ TIniBatch::~TIniBatch()
 
 bool IniPendingWrite() { return state().dirty; }
 
+QStringList TakeUpdateRefusalsForLog()
+{
+    QStringList out;
+    out.swap(state().refusalsForLog);
+    return out;
+}
+
 const QString& Configpath() { return state().configpath; }
 const QString& IniFileName() { return state().iniFileName; }
 
@@ -211,6 +225,7 @@ void IniOpen()
 bool IniLoadAtStart()
 {
     ConfigState& s = state();
+    RemoveLeftoverTempFiles(s.iniFileName);
     s.ini.emplace(s.iniFileName);
     if (s.ini->load()) return true;
     s.ini.reset();
@@ -275,17 +290,23 @@ QString IniReadExpanded(const QString& section, const QString& key, const QStrin
     return readText(section, key, def, true);
 }
 
+// A number that does not parse stays in the file as the operator wrote it; the default
+// is used and the key named once. A key that is missing or empty gets the default written.
 int IniReadInteger(const QString& section, const QString& key, int def)
 {
     const QString defText = QString::number(def);
-    QString text = stored(section, key).value_or(defText);
+    const std::optional<QString> text = stored(section, key);
     bool ok = false;
-    int value = text.trimmed().toInt(&ok);
-    if (!ok) {
+    int value = text ? text->trimmed().toInt(&ok) : def;
+    if (text && !ok && !text->trimmed().isEmpty()) {
+        NoteSettingProblem(section, key, *text, defText);
         value = def;
-        text = defText;
+    } else if (!ok) {
+        value = def;
+        put(section, key, defText);
+    } else if (*text == defText) {
+        put(section, key, defText);
     }
-    if (text == defText) put(section, key, text);
     registerRead(section, key, value);
     return value;
 }

@@ -28,6 +28,8 @@ public:
 };
 // The configuration in memory holds changes the file does not have yet.
 bool IniPendingWrite();
+// The refused lines of an update applied before the log ran; taking them empties the list.
+QStringList TakeUpdateRefusalsForLog();
 
 void IniOpen();
 void IniClose();    // writes and releases; the next access loads the file again

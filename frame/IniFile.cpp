@@ -31,8 +31,12 @@ const QByteArray kBom("\xEF\xBB\xBF", 3);
 
 void IniFile::loadBytes(const QByteArray& bytes)
 {
-    const bool utf8 = bytes.startsWith(kBom);
-    loadText(utf8 ? QString::fromUtf8(bytes.mid(3)) : FromCodePage(bytes, codePage_));
+    // An editor may have put the mark in front more than once: every one is taken off
+    // here, so that the first line is read as the section it is.
+    qsizetype start = 0;
+    while (bytes.mid(start, 3) == kBom) start += 3;
+    const bool utf8 = start > 0;
+    loadText(utf8 ? QString::fromUtf8(bytes.mid(start)) : FromCodePage(bytes, codePage_));
     utf8_ = utf8;
 }
 

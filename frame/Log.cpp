@@ -265,8 +265,12 @@ void WriteLog(const QString& category, const QString& text)
 
 void StartLog()
 {
-    if (Startup().Logging && onMainThread()) createLog();
+    if (!Startup().Logging || !onMainThread()) return;
+    createLog();
+    for (const QString& line : TakeUpdateRefusalsForLog()) WriteLog(QStringLiteral("ErrInfo"), line);
 }
+
+bool LogRunning() { return module().current.load() != nullptr; }
 
 void LogShutdown()
 {

@@ -69,6 +69,7 @@ void WriteLog(const QString& category, const QString& text);
 // Opens the day's file on the main thread at start, so that no other thread ever
 // creates files or touches the configuration for the log.
 void StartLog();
+bool LogRunning();  // entries reach the day's file
 void LogShutdown();                 // module shutdown: remaining entries, closing line
 
 }  // namespace orvex

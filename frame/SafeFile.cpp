@@ -1,11 +1,14 @@
 #include "SafeFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +26,12 @@ bool fail(QString* error, const QString& text)
 
 }  // namespace
 
+namespace {
+
+QString tempPrefix(const QFileInfo& target) { return QStringLiteral(".") + target.fileName() + QStringLiteral(".tmp-"); }
+
+}  // namespace
+
 bool SafeWriteFile(const QString& path0, const QByteArray& bytes, QString* error)
 {
     // A link is followed, so the file it names is replaced, not the link.
@@ -30,8 +39,8 @@ bool SafeWriteFile(const QString& path0, const QByteArray& bytes, QString* error
     const QString path = info.isSymLink() && !info.symLinkTarget().isEmpty() ? info.symLinkTarget() : path0;
     const QFileInfo target(path);
     static std::atomic<unsigned> counter{0};
-    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                         QStringLiteral(".tmp-%1-%2").arg(::getpid()).arg(counter.fetch_add(1));
+    const QString temp = target.absolutePath() + u'/' + tempPrefix(target) +
+                         QStringLiteral("%1-%2").arg(::getpid()).arg(counter.fetch_add(1));
     const QByteArray tempName = QFile::encodeName(temp);
     const QByteArray finalName = QFile::encodeName(path);
 
@@ -74,6 +83,27 @@ bool SafeWriteFile(const QString& path0, const QByteArray& bytes, QString* error
         ::close(dfd);
     }
     return true;
+}
+
+int RemoveLeftoverTempFiles(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString prefix = tempPrefix(target);
+    const QDir dir = target.absoluteDir();
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix)) continue;
+        // The name holds the writer's process id: ".<file>.tmp-<pid>-<n>".
+        bool ok = false;
+        const int pid = name.mid(prefix.size()).section(u'-', 0, 0).toInt(&ok);
+        const bool running = ok && pid > 0 && (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM);
+        // A write takes milliseconds: a file untouched for a minute is no one's, also when
+        // the folder is shared with another machine, whose processes we cannot see.
+        const QDateTime changed = QFileInfo(dir.filePath(name)).lastModified();
+        const bool recent = changed.secsTo(QDateTime::currentDateTime()) < 60;
+        if (!running && !recent && QFile::remove(dir.filePath(name))) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace orvex

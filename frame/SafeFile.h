@@ -11,4 +11,9 @@ namespace orvex {
 // False with the reason in `error` (the system's text, e.g. "No space left on device").
 bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Removes the temporary files a killed program left beside `path`; those of a process
+// that still runs here and those written in the last minute (maybe from another machine
+// sharing the folder) stay. Returns how many went.
+int RemoveLeftoverTempFiles(const QString& path);
+
 }  // namespace orvex

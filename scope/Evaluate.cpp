@@ -168,17 +168,16 @@ struct Lanes {
     return e;
 }
 
-// Eight samples at a time. The square root is the reciprocal square root estimate
-// refined by two Newton steps (about 1 ulp): the divider-bound exact square root would
-// dominate the whole evaluation. A step of exactly 0 stays exactly 0.
+// Eight samples at a time, with the exact square root as the other paths: a record
+// gives the same bits on every processor, and no estimate overflows at extreme scales.
 [[gnu::target("avx512f")]] Extremes scaleStepAndExtremes512(const float* rawU, const float* rawI, int N, double oU,
                                                            double oI, double fU, double fI, double* U, double* I,
                                                            double* S)
 {
     Extremes e = firstSample(rawU, rawI, oU, oI, fU, fI, U, I, S);
     const __m512d vou = _mm512_set1_pd(oU), voi = _mm512_set1_pd(oI), vfu = _mm512_set1_pd(fU), vfi = _mm512_set1_pd(fI);
-    const __m512d half = _mm512_set1_pd(0.5), threeHalves = _mm512_set1_pd(1.5), zero = _mm512_setzero_pd();
-    __m512d smax = zero, umax = _mm512_set1_pd(e.umax), umin = umax, imax = _mm512_set1_pd(e.imax), imin = imax;
+    __m512d smax = _mm512_setzero_pd(), umax = _mm512_set1_pd(e.umax), umin = umax, imax = _mm512_set1_pd(e.imax),
+            imin = imax;
     __m512i uidx = _mm512_setzero_si512(), iidx = _mm512_setzero_si512();
     __m512i idx = _mm512_add_epi64(_mm512_set1_epi64(1), _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
     const __m512i eight = _mm512_set1_epi64(8);
@@ -191,12 +190,7 @@ struct Lanes {
         const __m512d du = _mm512_sub_pd(u, up), di = _mm512_sub_pd(c, cp);
         // Two roundings, as the reference: a fused multiply-add would differ from it.
         const __m512d d2 = _mm512_add_pd(_mm512_mul_pd(du, du), _mm512_mul_pd(di, di));
-        __m512d r = _mm512_rsqrt14_pd(d2);
-        const __m512d hd = _mm512_mul_pd(half, d2);
-        r = _mm512_mul_pd(r, _mm512_sub_pd(threeHalves, _mm512_mul_pd(hd, _mm512_mul_pd(r, r))));
-        r = _mm512_mul_pd(r, _mm512_sub_pd(threeHalves, _mm512_mul_pd(hd, _mm512_mul_pd(r, r))));
-        const __mmask8 nonzero = _mm512_cmp_pd_mask(d2, zero, _CMP_GT_OQ);
-        const __m512d step = _mm512_maskz_mul_pd(nonzero, d2, r);
+        const __m512d step = _mm512_sqrt_pd(d2);
         _mm512_storeu_pd(U + i, u);
         _mm512_storeu_pd(I + i, c);
         _mm512_storeu_pd(S + i, step);

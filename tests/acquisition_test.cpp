@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -150,15 +152,16 @@ TEST_F(EvalFixture, CharacteristicStore)
     EXPECT_EQ(thread->Evaluate(0, 1.0, 1.0), 5);
 }
 
-// Relative agreement that still tells 0 from 1e-16.
-::testing::AssertionResult Close(double fast, double ref)
+// The same bits: a record must not depend on the processor it was evaluated on.
+::testing::AssertionResult SameBits(double fast, double ref)
 {
-    if (std::fabs(fast - ref) <= 1e-12 * std::max(std::fabs(fast), std::fabs(ref))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << fast << " against " << ref;
+    if (std::bit_cast<std::uint64_t>(fast) == std::bit_cast<std::uint64_t>(ref)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hexfloat << fast << " against " << ref;
 }
 
 // The processor path this run takes (the test runs again under qemu as an AVX2-only
-// and as a baseline processor) gives the record of the plain loop.
+// and as a baseline processor) gives the record of the plain loop, bit for bit, also
+// at scale factors where a step's square overflows or underflows.
 TEST(Evaluate, EveryPathMatchesTheReference)
 {
     std::mt19937 rng(7);
@@ -191,43 +194,52 @@ TEST(Evaluate, EveryPathMatchesTheReference)
     inf.u[3] = INFINITY;
     blocks.push_back(inf);
 
-    for (const Block& b : blocks)
-        for (int method : {0, 1, 2, 3}) {
-            TEvalInputs in;
-            in.rawU = b.u.data();
-            in.rawI = b.i.data();
-            in.N = int(b.u.size());
-            in.Samplefreq = 312500;
-            in.fU = 1000.0 / 7.5;
-            in.fI = 1.0 / 7.5 * 1.01;
-            in.OffsetCh1 = 0;
-            in.OffsetCh2 = 1;
-            in.MAxMethode = method;
-            in.BereichU = 1000;
-            in.BereichI = 1;
-            TSample fast, ref;
-            const std::string what = std::string(b.what) + " N=" + std::to_string(in.N) + " method " +
-                                     std::to_string(method) + " on " + EvaluationPath();
-            const bool usable = EvaluateRecordReference(in, ref);
-            ASSERT_EQ(EvaluateRecord(in, fast), usable) << what;
-            if (!usable) {
-                EXPECT_EQ(fast.Samplesize, 0) << what << ": a record that is not usable stays untouched";
-                continue;
+    struct Scale {
+        const char* what;
+        double fU, fI;
+        std::vector<int> methods;  // the radius method quantises to integers: sane ranges only
+    };
+    const Scale scales[] = {{"", 1000.0 / 7.5, 1.0 / 7.5 * 1.01, {0, 1, 2, 3}},
+                            {" huge scale", 1e300, 3e299, {2, 3}},  // squares overflow
+                            {" tiny scale", 1e-160, 3e-161, {2, 3}}};  // squares underflow
+    for (const auto& [scaleName, fU, fI, methods] : scales)
+        for (const Block& b : blocks)
+            for (int method : methods) {
+                TEvalInputs in;
+                in.rawU = b.u.data();
+                in.rawI = b.i.data();
+                in.N = int(b.u.size());
+                in.Samplefreq = 312500;
+                in.fU = fU;
+                in.fI = fI;
+                in.OffsetCh1 = 0;
+                in.OffsetCh2 = 1;
+                in.MAxMethode = method;
+                in.BereichU = 1000;
+                in.BereichI = 1;
+                TSample fast, ref;
+                const std::string what = std::string(b.what) + scaleName + " N=" + std::to_string(in.N) + " method " +
+                                         std::to_string(method) + " on " + EvaluationPath();
+                const bool usable = EvaluateRecordReference(in, ref);
+                ASSERT_EQ(EvaluateRecord(in, fast), usable) << what;
+                if (!usable) {
+                    EXPECT_EQ(fast.Samplesize, 0) << what << ": a record that is not usable stays untouched";
+                    continue;
+                }
+                EXPECT_EQ(fast.KIndex, ref.KIndex) << what;
+                EXPECT_EQ(fast.UMax, ref.UMax) << what;
+                EXPECT_EQ(fast.UMin, ref.UMin) << what;
+                EXPECT_EQ(fast.IMax, ref.IMax) << what;
+                EXPECT_EQ(fast.IMin, ref.IMin) << what;
+                EXPECT_EQ(fast.DauerMs, ref.DauerMs) << what;
+                for (int k = 0; k < in.N; ++k) {
+                    ASSERT_EQ(fast.U[k], ref.U[k]) << what;
+                    ASSERT_EQ(fast.I[k], ref.I[k]) << what;
+                    ASSERT_EQ(fast.T[k], ref.T[k]) << what;
+                    ASSERT_TRUE(SameBits(fast.Schritt[k], ref.Schritt[k])) << what << " step " << k;
+                }
+                EXPECT_TRUE(SameBits(fast.MaxSchritt, ref.MaxSchritt)) << what;
             }
-            EXPECT_EQ(fast.KIndex, ref.KIndex) << what;
-            EXPECT_EQ(fast.UMax, ref.UMax) << what;
-            EXPECT_EQ(fast.UMin, ref.UMin) << what;
-            EXPECT_EQ(fast.IMax, ref.IMax) << what;
-            EXPECT_EQ(fast.IMin, ref.IMin) << what;
-            EXPECT_EQ(fast.DauerMs, ref.DauerMs) << what;
-            for (int k = 0; k < in.N; ++k) {
-                ASSERT_EQ(fast.U[k], ref.U[k]) << what;
-                ASSERT_EQ(fast.I[k], ref.I[k]) << what;
-                ASSERT_EQ(fast.T[k], ref.T[k]) << what;
-                ASSERT_TRUE(Close(fast.Schritt[k], ref.Schritt[k])) << what << " step " << k;
-            }
-            EXPECT_TRUE(Close(fast.MaxSchritt, ref.MaxSchritt)) << what;
-        }
 }
 
 // A block holding a sample that is not a number: no record, no point, the output off,

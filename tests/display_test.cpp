@@ -120,6 +120,54 @@ TEST(Chart, NearestPointAndPixels)
     EXPECT_EQ(lit, 9);
 }
 
+// Wide marks written as blocks: a point's square and a wide pen are cut to the clip, a
+// square repeated on its pixel in its colour is drawn once, not over another colour.
+TEST(Chart, WideMarksStayInsideTheClip)
+{
+    TChartMapping m;  // data (x, y) at pixel (x, 200 - y)
+    m.plot = QRectF(0, 0, 200, 200);
+    m.xMax = m.yMax = 200;
+    const QRect clip(50, 50, 100, 100);
+    const std::uint32_t a = 0xFFFF00, b = 0x0000FF;
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::vector<double> x, y;
+        std::vector<std::uint32_t> colors;
+        int size, litA;
+        std::uint32_t at100;  // the pixel (100, 100) at the end
+    };
+    const Case cases[] = {
+        {"a square of six at the clip's corner keeps its inside part", {50}, {150}, {a}, 6, 16, 0},
+        {"far away or not a number: nothing", {1e300, nan, 100}, {100, 100, nan}, {a, a, a}, 3, 0, 0},
+        {"the same pixel in another colour is drawn again", {100, 100}, {100, 100}, {a, b}, 3, 0, b},
+    };
+    auto count = [](const QImage& im, std::uint32_t c, QRect r) {
+        int n = 0;
+        for (int yy = r.top(); yy <= r.bottom(); ++yy)
+            for (int xx = r.left(); xx <= r.right(); ++xx) n += (im.pixel(xx, yy) & 0xFFFFFFu) == c;
+        return n;
+    };
+    for (const Case& c : cases) {
+        QImage im(200, 200, QImage::Format_RGB32);
+        im.fill(Qt::black);
+        RasterPoints(im, clip, m, c.x.data(), c.y.data(), int(c.x.size()), 0, c.size, c.colors.data());
+        EXPECT_EQ(count(im, a, im.rect()), c.litA) << c.what;
+        EXPECT_EQ(im.pixel(100, 100) & 0xFFFFFFu, c.at100) << c.what;
+    }
+    // A dotted pen two pixels square: two on, two off along the line, each on-pixel a block
+    // to the right and below; at the clip's right edge the block is cut.
+    QImage im(200, 200, QImage::Format_RGB32);
+    im.fill(Qt::black);
+    const double hx[] = {60, 140}, hy[] = {100, 100}, vx[] = {149, 149}, vy[] = {140, 60};
+    RasterPolyline(im, clip, m, hx, hy, 2, nullptr, a, true, QSize(2, 2));
+    EXPECT_EQ(count(im, a, QRect(0, 100, 200, 2)), 2 * 62);  // rows 100 and 101
+    EXPECT_EQ(count(im, a, QRect(0, 0, 200, 200)), 2 * 62);
+    RasterPolyline(im, clip, m, vx, vy, 2, nullptr, b, true, QSize(2, 2));
+    EXPECT_GT(count(im, b, QRect(149, 0, 1, 200)), 0);
+    EXPECT_EQ(count(im, b, QRect(150, 0, 50, 200)), 0);
+}
+
 TEST(Chart, PrintsToPdfAtPrinterResolution)
 {
     TXyChart chart;

@@ -3,6 +3,7 @@
 #include "Hooks.h"
 #include "IniFile.h"
 #include "Settings.h"
+#include "SettingsCheck.h"
 #include "TempStation.h"
 #include "TextFunctions.h"
 #include "UpdateFile.h"
@@ -10,11 +11,14 @@
 #include "QtPrinters.h"
 #include "SmallDisk.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace orvex;
@@ -43,8 +47,18 @@ TEST(IniFile, MatchesWithoutCaseAndKeepsWritersSpelling)
 
 TEST_F(IniFormats, TypedReadsWriteDefaultsBack)
 {
-    TempStation st("[PROGRAMM]\r\nHintdauer=abc\r\nKomma=7.5 V\r\nFlag=x\r\n");
-    EXPECT_EQ(IniReadInteger("Programm", "Hintdauer", 5000), 5000);  // unreadable: default, rewritten
+    TempStation st("[PROGRAMM]\r\nHintdauer=abc\r\nBreite=80.5\r\nHex=0x10\r\nOhnezahl=\r\nKomma=7.5 V\r\nFlag=x\r\n");
+    TakeSettingProblems();
+    // A number that does not parse: the default in memory, the text in the file, named once.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(IniReadInteger("Programm", "Hintdauer", 5000), 5000);
+        EXPECT_EQ(IniReadInteger("PROGRAMM", "Breite", 80), 80);
+        EXPECT_EQ(IniReadInteger("PROGRAMM", "Hex", 3), 3);
+    }
+    EXPECT_EQ(TakeSettingProblems(), (QStringList{"Ungültige Einstellung Programm/Hintdauer=abc, verwendet wird 5000",
+                                                  "Ungültige Einstellung PROGRAMM/Breite=80.5, verwendet wird 80",
+                                                  "Ungültige Einstellung PROGRAMM/Hex=0x10, verwendet wird 3"}));
+    EXPECT_EQ(IniReadInteger("PROGRAMM", "Ohnezahl", 7), 7);  // empty: as missing, the default written
     EXPECT_EQ(IniReadInteger("PROGRAMM", "Neu", 12), 12);
     EXPECT_EQ(IniReadString("PROGRAMM", "Leer", ""), "");            // empty default: nothing written
     EXPECT_DOUBLE_EQ(IniReadFloat("PROGRAMM", "Komma", 1.0), 7.5);   // text stays as it is
@@ -58,7 +72,7 @@ TEST_F(IniFormats, TypedReadsWriteDefaultsBack)
     EXPECT_EQ(IniReadRect("PROGRAMM", "Rect", {1, 2, 3, 4}), (IniRect{5, 0, 7, 0}));
 
     const QString t = st.text();
-    for (const char* line : {"Hintdauer=5000\r\n", "Neu=12\r\n", "Komma=7.5 V\r\n", "Gain=7,5\r\n", "Flag=x\r\n",
+    for (const char* line : {"Hintdauer=abc\r\n", "Breite=80.5\r\n", "Hex=0x10\r\n", "Ohnezahl=7\r\n", "Neu=12\r\n", "Komma=7.5 V\r\n", "Gain=7,5\r\n", "Flag=x\r\n",
                              "Vor=true\r\n", "Nach=ja\r\n", "Rect=5,x,7\r\n"})
         EXPECT_TRUE(t.contains(line)) << line << "\n" << t.toStdString();
     EXPECT_FALSE(t.contains("Leer"));
@@ -238,6 +252,52 @@ TEST(IniFile, HandEditedFilesRoundTrip)
         again.loadBytes(ini.bytes());
         EXPECT_EQ(again.lines(), ini.lines()) << c.what;
     }
+}
+
+// Editors may put the UTF-8 mark in front more than once: the section on the first
+// line is read at the first load, and a write goes into it, not into a second one.
+TEST(IniFile, EveryLeadingByteOrderMarkIsSkipped)
+{
+    const QByteArray bom("\xEF\xBB\xBF");
+    for (int marks = 0; marks <= 4; ++marks) {
+        IniFile ini;
+        ini.loadBytes(bom.repeated(marks) + "[A]\r\nk=1\r\n");
+        EXPECT_EQ(ini.value("A", "k"), QString("1")) << marks;
+        ini.writeString("A", "neu", "2");
+        EXPECT_EQ(ini.bytes(), bom.repeated(std::min(marks, 1)) + "[A]\r\nk=1\r\nneu=2\r\n") << marks;
+        IniFile again;  // the next start reads the same
+        again.loadBytes(ini.bytes());
+        EXPECT_EQ(again.bytes(), ini.bytes()) << marks;
+    }
+}
+
+// A write cut short by a kill leaves its temporary file; the next start removes it, but
+// not one of a process that still runs (an instance beside, writing the same file) nor
+// one written in the last minute (perhaps by another machine sharing the folder).
+TEST_F(IniFormats, StartRemovesTemporaryFilesOfAKilledWrite)
+{
+    TempStation st("[A]\r\nk=1\r\n");
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const struct {
+        const char* what;
+        pid_t writer;
+        int ageSeconds;
+        bool removed;
+    } cases[] = {{"killed", child, 120, true}, {"still running", getppid(), 120, false}, {"just written", child, 0, false}};
+    std::vector<QString> names;
+    for (const auto& c : cases) {
+        names.push_back(st.config + QString("/.VENDRICK.INI.tmp-%1-%2").arg(c.writer).arg(names.size()));
+        TempStation::write(names.back(), "[A]\r\nk=");
+        QFile f(names.back());
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds), QFileDevice::FileModificationTime);
+    }
+    ASSERT_TRUE(IniLoadAtStart());
+    for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(QFile::exists(names[k]), !cases[k].removed) << cases[k].what;
+    EXPECT_EQ(IniReadInteger("A", "k", 0), 1);
+    EXPECT_EQ(st.text(), "[A]\r\nk=1\r\n");
 }
 
 TEST(UpdateFile, KeysReadingBackAsHeaderOrCommentAreRefused)

@@ -3,7 +3,9 @@
 #include "ProgramRun.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include "QtPrinters.h"
@@ -24,6 +26,17 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
+}
+
+// The process id of a process that has ended.
+qint64 deadPid()
+{
+    QProcess p;
+    p.start("true", {});
+    p.waitForStarted();
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
 }
 
 struct Station : ::testing::Test {
@@ -50,7 +63,16 @@ struct Station : ::testing::Test {
 
 TEST_F(Station, FirstStartFillsTheConfigurationAndLogsTheEnd)
 {
-    writeFile(config + "/UPDATE.INI", "[PROGRAMM]\r\nProjekt=Neu\r\n");
+    writeFile(config + "/UPDATE.INI", "[PROGRAMM]\r\nProjekt=Neu\r\nREN_KEY PROGRAMM,Projekt,[MESSGERAET]\r\n");
+    // What the operator wrote stays, and a temporary file of a killed write goes.
+    writeFile(config + "/VENDRICK.INI", "[PROGRAMM]\r\nDefault_NKStellen=abc\r\n");
+    const QString leftover = config + "/.VENDRICK.INI.tmp-" + QString::number(deadPid()) + "-0";
+    writeFile(leftover, "[PROGRAMM]\r\n");
+    {
+        QFile f(leftover);  // killed two minutes ago
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime);
+    }
     ProgramRun run;
     run.start(station, runtime.path());
     waitForStart();
@@ -62,6 +84,8 @@ TEST_F(Station, FirstStartFillsTheConfigurationAndLogsTheEnd)
                                 QString("DebugModus=false"), QString("Logging=true"), QString("CSV_Dateierweiterung=csv"),
                                 QString("Projekt=Neu"), QString("Wahr_String=ja"), QString("ein_String=ein")})
         EXPECT_TRUE(ini.contains(line + "\r\n")) << line.toStdString();
+    EXPECT_TRUE(ini.contains("Default_NKStellen=abc\r\n"));
+    EXPECT_FALSE(QFile::exists(leftover));
     EXPECT_FALSE(ini.contains("Version="));
     EXPECT_FALSE(ini.contains("OemLogo="));
     EXPECT_FALSE(ini.contains("[EXTERNEPROGRAMME]"));
@@ -74,6 +98,7 @@ TEST_F(Station, FirstStartFillsTheConfigurationAndLogsTheEnd)
     EXPECT_TRUE(log.contains(";LOG       ;Create Logfile ")) << log.toStdString();
     EXPECT_TRUE(log.contains(";LOG       ;Open Logfile "));
     EXPECT_TRUE(log.contains(";SysInfo   ;Programm wird beendet\r\n"));
+    EXPECT_TRUE(log.contains(";ErrInfo   ;UPDATE.INI: Zeile abgewiesen: REN_KEY PROGRAMM,Projekt,[MESSGERAET]\r\n"));
     EXPECT_TRUE(log.endsWith(".Log;\r\n") && log.contains(";LOG       ;Closed Logfile "));
     EXPECT_TRUE(QFile::exists(logDir + "/ORVEX_Vendrick_" + day + ".ini"));
 }
