@@ -92,6 +92,7 @@ TTopBar::TTopBar(QWidget* parent) : QWidget(parent)
     display->addWidget(aktivlabel);
     Zustand = new QLabel(this);
     Zustand->setObjectName(QStringLiteral("Zustand"));
+    Zustand->setTextFormat(Qt::PlainText);  // a saved name is shown as written
     Zustand->hide();
     savedTimer_.setSingleShot(true);
     savedTimer_.setInterval(kSavedMs);
