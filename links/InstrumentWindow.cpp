@@ -190,12 +190,13 @@ void TFoMessgeraet::ParseReply(const QByteArray& line)
         break;
     case ParsedReply::State::Error: {
         if (state_) state_->SetMessungAktiv(false);
-        const QString& own = Fehlertexte[r.errorDigit];
-        TShownText error(own, {}, own != shippedTexts_[r.errorDigit]);
+        // A text as shipped speaks the language in force; the operator's own stays as written.
+        const QString& configured = Fehlertexte[r.errorDigit];
+        TShownText error(configured, {}, configured != shippedTexts_[r.errorDigit]);
         // An error without a text of its own is named by its code, never shown empty. The
         // code is part of the text: "Fehler " alone would share its key with the message
         // window's caption " F e h l e r " and could be shown as that.
-        if (own.trimmed().isEmpty()) error = TShownText(QStringLiteral("Fehler ") + QString::fromLatin1(r.errorCode));
+        if (configured.trimmed().isEmpty()) error = TShownText(QStringLiteral("Fehler ") + QString::fromLatin1(r.errorCode));
         const QString text = error.Shown();
         if (trayHint_) trayHint_(text);
         if (active) ShowError(text, 0, false);
