@@ -16,6 +16,7 @@ namespace orvex {
 namespace {
 
 QPointer<QDialog> openDialog;
+bool highVoltageOn = false;
 
 struct KindTexts {
     QString caption, ok, cancel;  // no cancel text: no cancel button
@@ -95,6 +96,11 @@ TFoEingabe::TFoEingabe(Kind kind, const QString& prompt, const QString& value, i
     portProblem_ = new QLabel(this);
     portProblem_->setStyleSheet(QStringLiteral("color: #c00000;"));
     portProblem_->hide();
+    outputOn_ = new QLabel(TranslateText(QStringLiteral("Hochspannung ein")), this);
+    outputOn_->setObjectName(QStringLiteral("HochspannungEin"));
+    outputOn_->setToolTip(TranslateText(QStringLiteral("Hochspannung ein: Esc, dann S schaltet sie ab")));
+    outputOn_->setStyleSheet(QStringLiteral("background: #c00000; color: white; font-weight: bold; padding: 4px 8px;"));
+    outputOn_->setVisible(highVoltageOn);
 
     OKBtn = new QPushButton(t.ok, this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -196,6 +202,8 @@ void TFoEingabe::layoutOnce()
     // The buttons at the bottom right, 10 pixels from the edges.
     OKBtn->move(w - OKBtn->width() - 10, h - OKBtn->height() - 10);
     ESCBtn->move(OKBtn->x() - ESCBtn->width() - 10, OKBtn->y());
+    outputOn_->adjustSize();
+    outputOn_->move(11, OKBtn->y() + (OKBtn->height() - outputOn_->height()) / 2);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     QRect frame = frameGeometry();
@@ -250,6 +258,13 @@ void TFoEingabe::done(int result)
     if (BCReader.isOpen()) BCReader.close();
     if (openDialog == this) openDialog = nullptr;
     QDialog::done(result);
+}
+
+void ShowHighVoltageOn(bool on)
+{
+    highVoltageOn = on;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TFoEingabe*>(w)) d->outputOn_->setVisible(on);
 }
 
 namespace {

@@ -47,6 +47,8 @@ private:
     QPushButton* ESCBtn = nullptr;
     QPushButton* OKBtn = nullptr;
     QLabel* portProblem_ = nullptr;
+    QLabel* outputOn_ = nullptr;  // shown while the station's output is on
+    friend void ShowHighVoltageOn(bool on);
     QSerialPort BCReader;
     QByteArray BarcodeBuffer;
     bool scanned_ = false;  // a whole line came: later input is ignored
@@ -59,6 +61,10 @@ QString AsWritten(const QString& name);
 
 // The dialog open at the moment, if any (the message window keeps it in front).
 QDialog* OpenDialog();
+
+// Whether the station's output is on: every dialog shows it while it is, since S in a
+// dialog is text and does not switch the output off.
+void ShowHighVoltageOn(bool on);
 
 // True with the field's text in `value` on OK, Enter or a barcode; false (value kept)
 // on cancel. `left`/`top` above 0 place the dialog; `barcodePort` names a serial port.

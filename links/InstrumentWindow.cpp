@@ -35,6 +35,13 @@ TFoMessgeraet::TFoMessgeraet(QWidget* parent)
     row->addWidget(commandLabel_);
     command_ = new QLineEdit(bar);
     row->addWidget(command_, 1);
+    // S in the command field is text: the window says that the output is on, and Esc
+    // gives the keys back to the main window, where S switches it off.
+    outputOn_ = new QLabel(bar);
+    outputOn_->setObjectName(QStringLiteral("HochspannungEin"));
+    outputOn_->setStyleSheet(QStringLiteral("background: #c00000; color: white; font-weight: bold; padding: 1px 4px;"));
+    outputOn_->hide();
+    row->addWidget(outputOn_);
     layout_->insertWidget(0, bar);
     connect(command_, &QLineEdit::returnPressed, this, [this] { SendCommand(command_->text()); });
     instance = this;
@@ -45,6 +52,21 @@ void TFoMessgeraet::Retranslate()
 {
     TSerialLinkWindow::Retranslate();
     commandLabel_->setText(TranslateDesign(objectName(), QStringLiteral("Kommando")));
+    outputOn_->setText(TranslateText(QStringLiteral("HV ein")));
+    outputOn_->setToolTip(TranslateText(QStringLiteral("Hochspannung ein: Esc, dann S schaltet sie ab")));
+}
+
+QWidget* TFoMessgeraet::CommandField() const { return command_; }
+
+void TFoMessgeraet::setOutput(bool on)
+{
+    awaitingState_ = false;
+    if (state_) {
+        if (state_->MessungAktiv == on) return;
+        state_->SetMessungAktiv(on);
+    }
+    outputOn_->setVisible(on);
+    emit outputChanged(on);
 }
 
 void TFoMessgeraet::Bind(TOperatorSettings* settings, TMeasurementState* state, std::function<void()> updateDisplay,
@@ -56,10 +78,28 @@ void TFoMessgeraet::Bind(TOperatorSettings* settings, TMeasurementState* state, 
     trayHint_ = std::move(trayHint);
 }
 
+// A line that is back with an "X" waiting gets that "X" before anything else can be
+// written, from either thread, whoever opened it (the retry or a command).
 void TFoMessgeraet::PortOpened()
 {
-    std::lock_guard g(writeMutex_);
-    fd_ = int(port_.handle());
+    {
+        std::lock_guard g(writeMutex_);
+        fd_ = int(port_.handle());
+        if (!offPending_ || !writeFramed("X;")) return;
+        offPending_ = false;
+    }
+    written("X;");
+    if (!lostWhileOn_) return;
+    lostWhileOn_ = false;
+    // Told once the line is settled, not inside the opening.
+    QPointer<TFoMessgeraet> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (!self || ProgramEndRequested) return;
+        const TShownText off(QStringLiteral("Hochspannung abgeschaltet: Verbindung zum Messgerät war unterbrochen"));
+        ShowError(off.Shown(), 0, true);
+        self->holdLossMessage_ = true;  // the instrument's "Z0" to this "X" does not release it
+        emit self->switchedOffAfterLoss(off);
+    }, Qt::QueuedConnection);
 }
 
 void TFoMessgeraet::PortClosing()
@@ -142,6 +182,7 @@ void TFoMessgeraet::sendOnMain(const QByteArray& framed, bool shutdown)
 
 void TFoMessgeraet::written(const QByteArray& framed)
 {
+    if (framed == "O;") awaitingState_ = true;
     lamps_->Sent();
     LogLine(QStringLiteral("-> ") + VisibleText(framed));
 }
@@ -158,12 +199,18 @@ void TFoMessgeraet::lineDown(const QByteArray& framed)
               0, false);
 }
 
+// The line went away with the output on (or being switched on): the program has lost
+// control of it, so the first command on the line when it is back is "X".
+void TFoMessgeraet::LosingLine()
+{
+    if ((state_ && state_->MessungAktiv) || awaitingState_) {
+        offPending_ = true;
+        lostWhileOn_ = true;
+    }
+}
+
 void TFoMessgeraet::Reconnected()
 {
-    if (offPending_) {
-        offPending_ = false;
-        sendOnMain("X;", false);
-    }
     // The instrument may have changed while the line was down: it reports everything anew.
     SendCommand(QStringLiteral("A"));
 }
@@ -183,13 +230,16 @@ void TFoMessgeraet::ParseReply(const QByteArray& line)
     const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
     switch (r.state) {
     case ParsedReply::State::Off:
-    case ParsedReply::State::On:
-        if (state_) state_->SetMessungAktiv(r.state == ParsedReply::State::On);
+    case ParsedReply::State::On: {
+        const bool on = r.state == ParsedReply::State::On;
+        setOutput(on);
         if (trayHint_) trayHint_(Startup().BuildInfo);
-        if (active) ReleaseMessage();
+        if (on) holdLossMessage_ = false;
+        if (active && !holdLossMessage_) ReleaseMessage();
         break;
+    }
     case ParsedReply::State::Error: {
-        if (state_) state_->SetMessungAktiv(false);
+        setOutput(false);
         // A text as shipped speaks the language in force; the operator's own stays as written.
         const QString& configured = Fehlertexte[r.errorDigit];
         TShownText error(configured, {}, configured != shippedTexts_[r.errorDigit]);

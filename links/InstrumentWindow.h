@@ -45,15 +45,23 @@ public:
     void Retranslate() override;
     // An "X" asked for while the line was down, sent first when it is back.
     bool OffPending() const { return offPending_; }
+    // Where S is text, not the stop key.
+    QWidget* CommandField() const;
 
 signals:
     // The instrument reported an error: the text shown ("Fehler ZE3" where the table has none).
     void instrumentError(const orvex::TShownText& text);
+    // The output was switched off when the line came back after it had been lost with
+    // the output on: the text shown.
+    void switchedOffAfterLoss(const orvex::TShownText& text);
+    // The instrument reported its output on or off.
+    void outputChanged(bool on);
 
 protected:
     void HandleLine(const QByteArray& line) override;
     void PortOpened() override;
     void PortClosing() override;
+    void LosingLine() override;
     void Reconnected() override;
 
 private:
@@ -64,8 +72,11 @@ private:
     void lineDown(const QByteArray& framed);
     void checkIndex(const char* code, int value, const QStringList& list);
 
+    void setOutput(bool on);
+
     QLineEdit* command_ = nullptr;
     QLabel* commandLabel_ = nullptr;
+    QLabel* outputOn_ = nullptr;  // shown while the output is on
     QString FollowUpCommand;
     std::array<QString, 10> Fehlertexte, shippedTexts_;
     TOperatorSettings* settings_ = nullptr;
@@ -77,6 +88,12 @@ private:
     int fd_ = -1;            // the open port's descriptor, under writeMutex_
     int queued_ = 0;         // commands handed to the main thread and not yet written
     bool offPending_ = false;  // main thread
+    // Main thread: an "O" went out and the instrument has not answered with a state yet;
+    // the line was lost while the output was (or was being switched) on, and the
+    // message about it stays until the next start.
+    bool awaitingState_ = false;
+    bool lostWhileOn_ = false;
+    bool holdLossMessage_ = false;
 };
 
 TFoMessgeraet* FoMessgeraet();

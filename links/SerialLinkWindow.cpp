@@ -106,6 +106,7 @@ bool TSerialLinkWindow::ClosePort()
 void TSerialLinkWindow::LineLost()
 {
     if (port_.isOpen()) {
+        LosingLine();
         PortClosing();
         port_.close();
         lamps_->SetConnected(false);

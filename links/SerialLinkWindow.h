@@ -49,6 +49,8 @@ protected:
     virtual void Reconnected() {}
     // The line went away while open (the peer closed, a read or write error).
     void LineLost();
+    // Called by LineLost while the line is still open; not by a deliberate close.
+    virtual void LosingLine() {}
     void keyPressEvent(QKeyEvent* e) override;
     QVBoxLayout* layout_ = nullptr;
     QSerialPort port_;

@@ -237,9 +237,11 @@ int THS3Thread::Evaluate(int s, double fI, double fU)
 
     // Limit check at K, strictly above the positive limits, only while measuring.
     const int K = R.KIndex;
-    if ((R.U[K] > m_.SpannungsGrenze || R.I[K] > m_.StromGrenze) && m_.MessungAktiv) {
+    const double uLimit = m_.SpannungsGrenze, iLimit = m_.StromGrenze;
+    if ((R.U[K] > uLimit || R.I[K] > iLimit) && m_.MessungAktiv) {
         switchOff();
-        host_.ShowLimitError();
+        host_.ShowLimitError({R.U[K] > uLimit, R.I[K] > iLimit, R.U[K], R.I[K], uLimit, iLimit, R.BereichU, R.BereichI,
+                              R.EinheitU, R.EinheitI});
         host_.LogLine("Grenzwertüberschreitung K=" + std::to_string(K) + " X=" +
                       FormatFixed(R.U[K], 4, settings_.DecimalMark) + " y=" + FormatFixed(R.I[K], 4, settings_.DecimalMark));
     }

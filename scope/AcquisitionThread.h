@@ -14,12 +14,21 @@
 
 namespace orvex {
 
+// A limit trip at the characteristic point: which quantities were above their limits,
+// with the values, limits, full scales and units of the record.
+struct TLimitTrip {
+    bool voltage = false, current = false;
+    double U = 0, I = 0, SpannungsGrenze = 0, StromGrenze = 0;
+    double BereichU = 0, BereichI = 0;
+    std::string EinheitU, EinheitI;
+};
+
 // What the thread needs from the rest of the program; every call may come from it.
 class IAcquisitionHost {
 public:
     virtual ~IAcquisitionHost() = default;
     virtual void SendCommand(const std::string& command) = 0;
-    virtual void ShowLimitError() = 0;  // "Grenzwerteüberschreitung"
+    virtual void ShowLimitError(const TLimitTrip& trip) = 0;  // "Grenzwerteüberschreitung"
     virtual void LogLine(const std::string& line) = 0;  // the scope info window
     // The instrument was switched off: a measurement saw no block for 30 s; a block of
     // non-finite samples.

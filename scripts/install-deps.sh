@@ -5,7 +5,8 @@
 set -euo pipefail
 run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libmspack-dev libjpeg62-turbo-dev
      libgsf-1-dev libgl-dev xvfb xauth procps imagemagick)
-test=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev qemu-user poppler-utils python3-xlrd python3-olefile)
+test=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev qemu-user poppler-utils python3-xlrd python3-olefile
+      xdotool xclip)
 pkgs=("${run[@]}")
 [ "${1:-test}" = run ] || pkgs+=("${test[@]}")
 missing=()

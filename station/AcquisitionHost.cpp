@@ -2,7 +2,9 @@
 
 #include "AdcWindow.h"
 #include "InstrumentWindow.h"
+#include "MeasurementControl.h"
 #include "MessageWindow.h"
+#include "TextFunctions.h"
 #include "Translate.h"
 
 #include <QCoreApplication>
@@ -14,10 +16,32 @@ void TAcquisitionHost::SendCommand(const std::string& command)
     if (instrument_) instrument_->SendCommand(QString::fromStdString(command));
 }
 
-void TAcquisitionHost::ShowLimitError()
+namespace {
+
+QString limitPart(const char* quantity, double value, double limit, double fullScale, const std::string& unit)
+{
+    const int decimals = DecimalsForRange(int(fullScale));
+    int d = decimals;
+    while (d < decimals + 6 && FloatToTextDigits(value, d) == FloatToTextDigits(limit, d)) ++d;
+    const QString u = QString::fromStdString(unit);
+    return QLatin1String(quantity) + QStringLiteral(" = ") + FloatToTextDigits(value, d) + u' ' + u + QStringLiteral(" > ") +
+           FloatToTextDigits(limit, d) + u' ' + u;
+}
+
+}  // namespace
+
+QString LimitTripDetail(const TLimitTrip& t)
+{
+    QStringList parts;
+    if (t.voltage) parts << limitPart("U", t.U, t.SpannungsGrenze, t.BereichU, t.EinheitU);
+    if (t.current) parts << limitPart("I", t.I, t.StromGrenze, t.BereichI, t.EinheitI);
+    return QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+}
+
+void TAcquisitionHost::ShowLimitError(const TLimitTrip& trip)
 {
     ShowError(TranslateText(QStringLiteral("Grenzwerteüberschreitung")), 0, false);
-    standing(TShownText(QStringLiteral("Grenzwert überschritten")));
+    standing(TShownText(QStringLiteral("Grenzwert überschritten"), LimitTripDetail(trip)));
 }
 
 // The thread's lines are German words followed by figures ("Grenzwertüberschreitung

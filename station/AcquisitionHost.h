@@ -13,6 +13,11 @@ namespace orvex {
 class TFoMessgeraet;
 class TFoADC;
 
+// What follows "Grenzwert überschritten" in the trip's standing state: ": I = 0,810 mA >
+// 0,800 mA" for each quantity above its limit, with the decimals of the readouts (more
+// where they would not show the difference) and the configured decimal mark.
+QString LimitTripDetail(const TLimitTrip& trip);
+
 class TAcquisitionHost : public IAcquisitionHost {
 public:
     // `standing` shows a state in the main window until the next start; it is called on
@@ -22,7 +27,7 @@ public:
     {
     }
     void SendCommand(const std::string& command) override;
-    void ShowLimitError() override;
+    void ShowLimitError(const TLimitTrip& trip) override;
     void LogLine(const std::string& line) override;
     void NoDataSwitchOff() override;
     void InvalidSamples() override;

@@ -210,11 +210,15 @@ void TFoOrvex::BindWindows(TFoMessgeraet* instrument, TFoBedienpanel* panel, TFo
                       [this](const QString& hint) { setTrayHint(hint); });
     panelLink_->Bind(&control_);
     connect(xyt_, &TFoXYT::keyForMain, this, [this](QKeyEvent* e) { handleKey(e); });
-    // The instrument's line: a standing state while it is down, once it was asked for.
+    // Both lines: a standing state while one is down, once it was asked for (the panel
+    // is optional: only once it had been there).
     connect(instrument_, &TFoMessgeraet::connectionChanged, this, [this](bool connected) {
         setLinkState(connected);
     });
+    connect(panelLink_, &TFoBedienpanel::connectionChanged, this, &TFoOrvex::setPanelState);
     connect(instrument_, &TFoMessgeraet::instrumentError, this, &TFoOrvex::SetTripState);
+    connect(instrument_, &TFoMessgeraet::switchedOffAfterLoss, this, &TFoOrvex::SetTripState);
+    connect(instrument_, &TFoMessgeraet::outputChanged, this, &TFoOrvex::outputChanged);
     if (TFoMsg* msg = FoMsg()) {
         connect(msg, &TFoMsg::hidden, this, &TFoOrvex::TakeKeys);
         connect(msg, &TFoMsg::activated, this, &TFoOrvex::TakeKeys, Qt::QueuedConnection);
@@ -248,6 +252,41 @@ void TFoOrvex::setLinkState(bool connected)
     const TShownText down{QStringLiteral("Messgerät nicht verbunden")};
     top_->SetLinkState(connected ? TShownText() : down);
     WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Messgerät verbunden") : down.German());
+}
+
+// The panel is optional: its state shows only once its line was there and went away
+// (not at the program's end, which closes it).
+void TFoOrvex::setPanelState(bool connected)
+{
+    if (panelDown_ == !connected || ProgramEndRequested) return;
+    panelDown_ = !connected;
+    const TShownText down(QStringLiteral("Bedienpanel nicht verbunden"));
+    top_->SetPanelState(connected ? TShownText() : down);
+    WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Bedienpanel verbunden") : down.German());
+}
+
+// While the output is on, the storage fields take no typing (S there is the stop key)
+// and the folder cannot be chosen in a dialog that would keep the keys; the program's
+// questions show that the output is on.
+void TFoOrvex::outputChanged(bool on)
+{
+    for (QWidget* field : {static_cast<QWidget*>(top_->Testpfad), static_cast<QWidget*>(top_->Testheader),
+                           static_cast<QWidget*>(top_->LfdNr)}) {
+        if (auto* line = qobject_cast<QLineEdit*>(field)) line->setReadOnly(on);
+        else static_cast<QSpinBox*>(field)->setReadOnly(on);
+        // Greyed like the window behind it, so that it does not look as if it took typing.
+        QPalette p = field->palette();
+        p.setColor(QPalette::Base, on ? palette().color(QPalette::Window) : QApplication::palette().color(QPalette::Base));
+        field->setPalette(p);
+    }
+    top_->TestpfadButton->setEnabled(!on);
+    ShowHighVoltageOn(on);
+}
+
+bool TFoOrvex::isStopKey(const QKeyEvent* e) const
+{
+    return e->key() == Qt::Key_S && !(e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) &&
+           !ProgramEndRequested && Measurement().MessungAktiv;
 }
 
 void TFoOrvex::TakeKeys()
@@ -440,22 +479,32 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (ClipboardViewer && ClipboardViewer->isVisible() && qobject_cast<QWidget*>(watched) &&
-            static_cast<QWidget*>(watched)->window() == this)
-            ClipboardViewer->hide();
-        // Esc leaves a storage field; the keys are the main window's again.
-        if (storageField && key->key() == Qt::Key_Escape) {
-            top_->setFocus();
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* window = w ? w->window() : nullptr;
+        if (ClipboardViewer && ClipboardViewer->isVisible() && window == this) ClipboardViewer->hide();
+        // The stop key, from the main window whatever has the focus and from the
+        // companion windows; the instrument's command field keeps S as text.
+        const bool companion = window && (window == instrument_ || window == panelLink_ || window == adc_ ||
+                                          window == xyt_ || window == FoMsg());
+        if ((window == this || companion) && isStopKey(key) && !(instrument_ && w == instrument_->CommandField())) {
+            control_.StartStop();
+            return true;
+        }
+        // Esc leaves a storage field or the instrument's command field; the keys are the
+        // main window's again.
+        if (key->key() == Qt::Key_Escape && (storageField || (instrument_ && w == instrument_->CommandField()))) {
+            if (storageField) top_->setFocus();
+            else TakeKeys();
             return true;
         }
         // The main window sees every key first, also while a child has the focus.
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && handleKey(key)) return true;
+        if (window == this && handleKey(key)) return true;
         break;
     }
     case QEvent::Hide:
-        // A companion window went away: the main window takes the keys again.
-        if (watched == instrument_ || watched == panelLink_ || watched == adc_ || watched == xyt_)
+        // A companion window or a question went away: the main window takes the keys again.
+        if (watched == instrument_ || watched == panelLink_ || watched == adc_ || watched == xyt_ ||
+            qobject_cast<TFoEingabe*>(watched))
             QMetaObject::invokeMethod(this, &TFoOrvex::TakeKeys, Qt::QueuedConnection);
         break;
     case QEvent::WindowActivate:

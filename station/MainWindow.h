@@ -177,6 +177,12 @@ private:
     TShownText tripState_;
     void retranslate();
     bool linkDown_ = false;  // a companion window just shown: its activation is handed back
+    void setPanelState(bool connected);
+    bool panelDown_ = false;
+    void outputChanged(bool on);
+    // S without Shift, Alt or Ctrl while the output is on: it switches off from every
+    // window of the program, whatever has the focus, except where S is text by nature.
+    bool isStopKey(const QKeyEvent* e) const;
     TLimitLines limits_;
     std::vector<double> kennU_, kennI_;
     QTimer Startuptimer, StatusTimer, blinkTimer_;

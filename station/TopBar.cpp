@@ -135,6 +135,12 @@ void TTopBar::SetLinkState(const TShownText& text)
     showState();
 }
 
+void TTopBar::SetPanelState(const TShownText& text)
+{
+    panel_ = text;
+    showState();
+}
+
 void TTopBar::SetTripState(const TShownText& text)
 {
     trip_ = text;
@@ -171,7 +177,7 @@ void TTopBar::SetVerdict(const QString& text, const char* colour)
 QString TTopBar::StateText() const
 {
     QStringList parts;
-    for (const TShownText* t : {&link_, &trip_})
+    for (const TShownText* t : {&link_, &panel_, &trip_})
         if (!t->isEmpty()) parts << t->Shown();
     return parts.join(QStringLiteral("  ·  "));
 }

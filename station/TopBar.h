@@ -21,16 +21,18 @@ class TTopBar : public QWidget {
 public:
     explicit TTopBar(QWidget* parent = nullptr);
 
-    // The state field, in this order: a standing state (the instrument's line; a trip
-    // or fault that stays until the next start); "Gespeichert: <name>" for 5 s after a
-    // save; otherwise what the station waits for. Each follows the language.
+    // The state field, in this order: a standing state (the instrument's line, the
+    // panel's line; a trip or fault that stays until the next start); "Gespeichert:
+    // <name>" for 5 s after a save; otherwise what the station waits for. Each follows
+    // the language.
     void SetLinkState(const TShownText& text);
+    void SetPanelState(const TShownText& text);
     void SetTripState(const TShownText& text);
     void ShowSaved(const QString& name);
     enum class TWaitFor { Nothing, Element, Start };
     void SetWaitingFor(TWaitFor what);
     static constexpr int kSavedMs = 5000;
-    QString StateText() const;   // the standing state, empty when there is none
+    QString StateText() const;   // the standing states, empty when there is none
     QString StateField() const;  // what the field shows
     // The comparison with a reference characteristic; empty hides it.
     void SetVerdict(const QString& text, const char* colour);
@@ -58,7 +60,7 @@ public:
 
 private:
     void showState();
-    TShownText link_, trip_;
+    TShownText link_, panel_, trip_;
     QString saved_, verdictKey_;
     TWaitFor waitFor_ = TWaitFor::Nothing;
     QTimer savedTimer_;

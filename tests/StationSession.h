@@ -21,10 +21,11 @@ struct StationSession : ::testing::Test {
     QTemporaryDir root, runtime;
     QString stationDir = root.path() + "/station";
     ProgramRun program;
+    QProcessEnvironment programEnvironment;  // set over the program's usual environment
 
     // Starts the station, writes the INI (links to the station, then `extraIni`) and
-    // starts the program with the given scope library (and `display`: on that X display).
-    void startProgram(const QByteArray& extraIni, const QString& library, const QString& display = {})
+    // starts the program with the given scope library.
+    void startProgram(const QByteArray& extraIni, const QString& library)
     {
         ASSERT_TRUE(station.start());
         QDir().mkpath(stationDir + "/Config");
@@ -36,10 +37,7 @@ struct StationSession : ::testing::Test {
         QProcessEnvironment env = ProgramRun::environment(runtime.path());
         env.insert("ORVEX_SCOPE_LIBRARY", library);
         env.insert("ORVEX_STATION_SCOPE", station.scope);
-        if (!display.isEmpty()) {
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", display);
-        }
+        for (const QString& key : programEnvironment.keys()) env.insert(key, programEnvironment.value(key));
         program.start(stationDir, runtime.path(), {}, &env);
     }
     // The program once more over the same folder and station (after it ended).

@@ -7,6 +7,8 @@
 #include "AcquisitionThread.h"
 #include "LibTiePie.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 struct ScopeRun : StationSession {
@@ -44,6 +46,10 @@ TEST_F(ScopeRun, AutostartRampUpToTheLimitTrip)
     EXPECT_GE(last, 460);
     EXPECT_LE(last, 500);
     EXPECT_TRUE(log().contains(QString::fromUtf8(";ErrInfo   ;Grenzwerteüberschreitung\r\n")));
+    // The standing state in the log names the current, its value and the limit.
+    EXPECT_TRUE(log().contains(QRegularExpression(
+        QString::fromUtf8(";Zustand: Grenzwert überschritten: I = \\d,\\d\\d\\d mA > 0,800 mA\r\n"))))
+        << log().toStdString();
 }
 
 TEST_F(ScopeRun, IdleInstrumentSwitchedOffAfter30Seconds)
@@ -227,7 +233,7 @@ TEST(ThreadRun, NoTriggerRuleNamesOnlyAMeasurementThatWaitedInVain)
     struct Host : orvex::IAcquisitionHost {
         std::atomic<int> offs{0}, named{0};
         void SendCommand(const std::string& c) override { offs += c == "X"; }
-        void ShowLimitError() override {}
+        void ShowLimitError(const orvex::TLimitTrip&) override {}
         void LogLine(const std::string&) override {}
         void NoDataSwitchOff() override { ++named; }
     };
@@ -269,7 +275,7 @@ TEST(ThreadRun, CharacteristicResetDuringAMeasurement)
 
     struct Host : orvex::IAcquisitionHost {
         void SendCommand(const std::string&) override {}
-        void ShowLimitError() override {}
+        void ShowLimitError(const orvex::TLimitTrip&) override {}
         void LogLine(const std::string&) override {}
     } host;
     orvex::TMeasurementState m;

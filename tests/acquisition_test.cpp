@@ -17,9 +17,9 @@ namespace {
 
 struct FakeHost : IAcquisitionHost {
     std::vector<std::string> sent, lines;
-    int errors = 0;
+    std::vector<TLimitTrip> trips;
     void SendCommand(const std::string& c) override { sent.push_back(c); }
-    void ShowLimitError() override { ++errors; }
+    void ShowLimitError(const TLimitTrip& t) override { trips.push_back(t); }
     void LogLine(const std::string& l) override { lines.push_back(l); }
 };
 
@@ -92,27 +92,39 @@ TEST_F(EvalFixture, ChoiceOfK)
 TEST_F(EvalFixture, LimitTrip)
 {
     struct Case {
-        float u;
-        bool autostart, messung, trips;
+        float u, i;
+        bool autostart, messung;
         std::vector<std::string> sent;
+        std::string over;  // the quantities the trip names
     } const cases[] = {
-        {5.0f, false, true, false, {}},                   // equal to the limit: no trip
-        {std::nextafter(5.0f, 6.0f), false, true, true, {"X"}},
-        {6.0f, true, true, true, {"X", "S0"}},
-        {6.0f, false, false, false, {}},                  // not measuring: no effect
+        {5.0f, 0.5f, false, true, {}, ""},  // equal to the limits: no trip
+        {std::nextafter(5.0f, 6.0f), 0.1234f, false, true, {"X"}, "U"},
+        {4.0f, std::nextafter(0.5f, 1.0f), false, true, {"X"}, "I"},
+        {6.0f, 0.6f, true, true, {"X", "S0"}, "UI"},
+        {6.0f, 0.6f, false, false, {}, ""},  // not measuring: no effect
     };
     m.SpannungsGrenze = 5.0;
+    m.StromGrenze = 0.5;
     for (const Case& c : cases) {
         host = FakeHost();
         m.GrenzwertAusgeloest = false;
         m.AutostartModus = c.autostart;
         m.MessungAktiv = c.messung;
-        load({0, c.u, 1}, {0, 0.1234f, 0});
+        load({0, c.u, 1}, {0, c.i, 0});
         thread->Evaluate(0, 1.0, 1.0);
-        EXPECT_EQ(m.GrenzwertAusgeloest, c.trips) << c.u;
+        EXPECT_EQ(m.GrenzwertAusgeloest, !c.over.empty()) << c.u;
         EXPECT_EQ(host.sent, c.sent) << c.u;
-        EXPECT_EQ(host.errors, c.trips ? 1 : 0);
+        ASSERT_EQ(host.trips.size(), c.over.empty() ? 0u : 1u) << c.u;
+        if (c.over.empty()) continue;
+        const TLimitTrip& t = host.trips[0];
+        EXPECT_EQ(std::string(t.voltage ? "U" : "") + (t.current ? "I" : ""), c.over) << c.u;
+        EXPECT_EQ(t.U, double(c.u));
+        EXPECT_EQ(t.I, double(c.i));
+        EXPECT_EQ(t.SpannungsGrenze, 5.0);
+        EXPECT_EQ(t.StromGrenze, 0.5);
+        EXPECT_EQ(t.BereichI, 10.0);
     }
+    m.StromGrenze = 1e9;
     settings.DecimalMark = ',';
     m.MessungAktiv = true;
     host = FakeHost();

@@ -1,5 +1,8 @@
 // What the display derives from a record, and the chart's pixel geometry.
+#include "AcquisitionHost.h"
 #include "Display.h"
+#include "QtPrinters.h"
+#include "TextFunctions.h"
 #include "XyChart.h"
 
 #include <QApplication>
@@ -71,6 +74,29 @@ TEST(Display, LimitLines)
     ASSERT_EQ(dc.count, 3);
     EXPECT_EQ((std::vector<double>(dc.X, dc.X + 3)), (std::vector<double>{0, 0.8, 0.8}));
     EXPECT_EQ((std::vector<double>(dc.Y, dc.Y + 3)), (std::vector<double>{0.5, 0.5, 0}));
+}
+
+// The standing state of a trip names each quantity above its limit in the readouts'
+// decimals, with more where they would show a value equal to its limit.
+TEST(Display, LimitTripNamesQuantityValueAndLimit)
+{
+    const std::string mA = "mA", V = "V";
+    struct Case {
+        TLimitTrip trip;
+        char mark;
+        const char* text;
+    } const cases[] = {
+        {{false, true, 150, 0.81, 160, 0.8, 200, 1, V, mA}, ',', "I = 0,810 mA > 0,800 mA"},
+        {{true, false, 170.04, 0.2, 160, 0.8, 200, 1, V, mA}, ',', "U = 170,0 V > 160,0 V"},
+        {{false, true, 0, 0.80004, 0, 0.8, 200, 1, V, mA}, ',', "I = 0,80004 mA > 0,80000 mA"},
+        {{true, true, 5.5, 12.5, 5, 12, 5, 20, "kV", "\xC2\xB5" "A"}, '.',
+         "U = 5.500 kV > 5.000 kV, I = 12.50 \xC2\xB5" "A > 12.00 \xC2\xB5" "A"},
+    };
+    for (const Case& c : cases) {
+        Formats().decimalMark = QLatin1Char(c.mark);
+        EXPECT_EQ(LimitTripDetail(c.trip), ": " + QString::fromUtf8(c.text));
+    }
+    Formats().decimalMark = QLatin1Char(',');
 }
 
 TEST(Chart, NearestPointAndPixels)

@@ -2,6 +2,8 @@
 // pseudo-terminal: the keys work right after the start, a storage field gives them
 // back on Esc, and a pulled line is shown, retried, and gets its "X" first.
 #include "AdcWindow.h"
+#include "InputDialog.h"
+#include "MeasurementState.h"
 #include "InstrumentWindow.h"
 #include "MainWindow.h"
 #include "MessageWindow.h"
@@ -14,10 +16,53 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
+#include <memory>
+
 using namespace orvex;
+
+namespace {
+
+// The main window with its companion windows over a station folder whose instrument
+// line is a pseudo-terminal; `programm` goes into the section PROGRAMM.
+struct Rig {
+    TempStation station;
+    PtyPeer peer{station.dir.path() + "/instrument"};
+    std::unique_ptr<TFoOrvex> main;
+    std::unique_ptr<TFoMessgeraet> instrument;
+    std::unique_ptr<TFoBedienpanel> panel;
+    std::unique_ptr<TFoMsg> messages;
+    std::unique_ptr<TFoXYT> xyt;
+    std::unique_ptr<TFoADC> adc;
+
+    explicit Rig(const QByteArray& programm)
+    {
+        TempStation::write(station.ini, ("[MESSGERAET]\r\nPort=" + peer.link + "\r\n[BEDIENPANEL]\r\nPort=" +
+                                         station.dir.path() + "/nopanel\r\n[PROGRAMM]\r\n").toUtf8() + programm);
+        Options() = LoadMeasurementSettings();
+        main = std::make_unique<TFoOrvex>();
+        instrument = std::make_unique<TFoMessgeraet>();
+        panel = std::make_unique<TFoBedienpanel>();
+        messages = std::make_unique<TFoMsg>();
+        SetFoMsg(messages.get());
+        xyt = std::make_unique<TFoXYT>();
+        adc = std::make_unique<TFoADC>();
+        main->BindWindows(instrument.get(), panel.get(), adc.get(), xyt.get());
+    }
+    ~Rig() { SetFoMsg(nullptr); }
+    void show()
+    {
+        main->resize(1024, 740);
+        main->show();
+        main->activateWindow();
+    }
+};
+
+}  // namespace
 
 class MainWindowGuiTest : public QObject {
     Q_OBJECT
@@ -46,26 +91,15 @@ class MainWindowGuiTest : public QObject {
 private slots:
     void keysFromTheStartAndALostLine()
     {
-        TempStation station;
-        PtyPeer peer(station.dir.path() + "/instrument");
-        TempStation::write(station.ini, ("[MESSGERAET]\r\nPort=" + peer.link + "\r\n[BEDIENPANEL]\r\nPort=" +
-                                         station.dir.path() + "/nopanel\r\n[PROGRAMM]\r\nMessElement=1\r\nDAktiv=1\r\n"
-                                         "FehlerAnzeigezeitMs=300\r\n").toUtf8());
-        Options() = LoadMeasurementSettings();
-        TFoOrvex main;
-        TFoMessgeraet instrument;
-        TFoBedienpanel panel;
-        TFoMsg messages;
-        SetFoMsg(&messages);
+        Rig r("MessElement=1\r\nDAktiv=1\r\nFehlerAnzeigezeitMs=300\r\n");
+        TFoOrvex& main = *r.main;
+        TFoMessgeraet& instrument = *r.instrument;
+        TFoMsg& messages = *r.messages;
+        PtyPeer& peer = r.peer;
         messages.SetDisplayTime(300);
-        TFoXYT xyt;
-        TFoADC adc;
-        main.BindWindows(&instrument, &panel, &adc, &xyt);
         // Fits a 1024 x 768 screen, with 20 characters to see in each storage field.
         QVERIFY(main.minimumSizeHint().width() <= 1024 && main.minimumSizeHint().height() <= 740);
-        main.resize(1024, 740);
-        main.show();
-        main.activateWindow();
+        r.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         const QString path = main.TopBar()->Testpfad->text();
         for (QLineEdit* field : {main.TopBar()->Testpfad, main.TopBar()->Testheader})
@@ -108,8 +142,93 @@ private slots:
         peer.plug();
         const std::string back = receive(peer, "A;", 2500);
         QCOMPARE(QString::fromStdString(back), QString("X;A;"));  // the "X" first, nothing replayed
-        QTRY_COMPARE_WITH_TIMEOUT(main.StateText(), QString(), 1000);
-        SetFoMsg(nullptr);
+        // The output was on when the line went: the message stays, the state names the
+        // cause, also after the instrument's "Z0" to that "X".
+        const QString lost = QString::fromUtf8("Hochspannung abgeschaltet: Verbindung zum Messgerät war unterbrochen");
+        peer.write("Z0\r\n");
+        QTest::qWait(600);
+        QCOMPARE(main.StateText(), lost);
+        QVERIFY(messages.isVisible());
+        QCOMPARE(messages.Text(), lost);
+
+        // Started, and the line pulled before the instrument answered: it may be on.
+        press(Qt::Key_S);
+        QCOMPARE(QString::fromStdString(receive(peer, "O;")), QString("S10;O;"));
+        peer.unplug();
+        QTest::qWait(1500);
+        // Plugged in, and a knob turned before the retry found the line: the "X" still first.
+        peer.plug();
+        instrument.SendCommand("IR1");
+        QCOMPARE(QString::fromStdString(receive(peer, "IR1;", 2500)), QString("X;IR1;"));
+    }
+
+    // With the output on, S switches it off whatever has the focus: a storage field
+    // (which takes no typing then), the x-y-t, scope info and message windows. The
+    // instrument's command field and the questions keep S as text and show that the
+    // output is on; Esc there gives the keys back to the main window.
+    void stopKeyWhereverTheCursorIs()
+    {
+        Rig r("MessElement=1\r\n");
+        TFoOrvex& main = *r.main;
+        TFoMessgeraet& instrument = *r.instrument;
+        TFoMsg& messages = *r.messages;
+        PtyPeer& peer = r.peer;
+        r.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(receive(peer, "A;").find("A;") != std::string::npos);
+        peer.write("Z1\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(Measurement().MessungAktiv, 2000);
+
+        TTopBar* top = main.TopBar();
+        const QString path = top->Testpfad->text(), name = top->Testheader->text();
+        const int index = top->LfdNr->value();
+        ShowError("Meldung", 0, true);
+        for (QWidget* w : {static_cast<QWidget*>(top->Testpfad), static_cast<QWidget*>(top->Testheader),
+                           static_cast<QWidget*>(top->LfdNr), static_cast<QWidget*>(r.xyt.get()),
+                           static_cast<QWidget*>(r.adc.get()), static_cast<QWidget*>(&messages)}) {
+            w->window()->show();
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_S);
+            QCOMPARE(QString::fromStdString(receive(peer, "X;")), QString("X;"));
+            QTest::keyClick(w, Qt::Key_1);  // the storage fields take no typing now
+        }
+        QCOMPARE(top->Testpfad->text(), path);
+        QCOMPARE(top->Testheader->text(), name);
+        QCOMPARE(top->LfdNr->value(), index);
+
+        // Where S is text: it stays text, and the window says that the output is on.
+        instrument.show();
+        auto* command = qobject_cast<QLineEdit*>(instrument.CommandField());
+        QTest::keyClick(command, Qt::Key_S);
+        QCOMPARE(command->text(), QString("s"));
+        QVERIFY(instrument.findChild<QLabel*>("HochspannungEin")->isVisible());
+        instrument.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &instrument);
+        QTest::keyClick(command, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::activeWindow(), &main);
+        bool shown = false;
+        QTimer::singleShot(300, [&shown] {
+            auto* d = qobject_cast<TFoEingabe*>(QApplication::activeModalWidget());
+            if (!d) return;
+            shown = d->findChild<QLabel*>("HochspannungEin")->isVisible();
+            QLineEdit* e = d->findChild<QLineEdit*>("StrEdit");
+            QTest::keyClick(e, Qt::Key_S);
+            QTest::keyClick(e, Qt::Key_Escape);
+        });
+        QString title = "T";
+        QVERIFY(!EingabeText("Titel", title));
+        QVERIFY(shown);
+        QTRY_COMPARE(QApplication::activeWindow(), &main);
+        QCOMPARE(QString::fromStdString(peer.read()), QString());
+
+        // Off again: the fields take typing, S in them is text.
+        peer.write("Z0\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(!Measurement().MessungAktiv, 2000);
+        top->Testheader->setFocus();
+        QTest::keyClick(top->Testheader, Qt::Key_End);
+        QTest::keyClick(top->Testheader, Qt::Key_S);
+        QCOMPARE(top->Testheader->text(), name + "s");
+        QCOMPARE(QString::fromStdString(peer.read()), QString());
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "QtPrinters.h"
 
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cstdlib>
@@ -42,6 +43,12 @@ QTime firstAt(const QList<LogEntry>& log, const QString& text, const QTime& from
 {
     for (const LogEntry& e : log)
         if (e.text == text && e.time >= from) return e.time;
+    return {};
+}
+QTime firstMatching(const QList<LogEntry>& log, const QRegularExpression& text, const QTime& from = QTime(0, 0))
+{
+    for (const LogEntry& e : log)
+        if (text.match(e.text).hasMatch() && e.time >= from) return e.time;
     return {};
 }
 
@@ -82,19 +89,16 @@ TEST_F(SafetyRun, LineLostWhileTheHighVoltageIsOn)
     // The station keeps pulsing and the program keeps measuring: no busy loop on top.
     EXPECT_LE(unplugged, plugged * 3 / 2 + 15) << "clock ticks in 3 s: plugged " << plugged << ", unplugged " << unplugged;
 
+    // The output was on when the line went: the program lost control of it, so its
+    // first command on the line when it is back is "X", unasked.
     const qsizetype before = sentCommands().size();
-    panel("S");  // the output is on as far as the program knows: "X" waits for the line
-    QThread::msleep(500);
-    EXPECT_EQ(sentCommands().size(), before);
-    QElapsedTimer sinceReplug;
     station.say("replug");
-    sinceReplug.start();
     const QStringList c = waitUntil([before](const QStringList& c) { return c.size() > before + 1; }, 4000);
-    EXPECT_LT(sinceReplug.elapsed(), 2500);
     ASSERT_GE(c.size(), before + 2);
     EXPECT_EQ(c.mid(before, 2), (QStringList{"X;", "A;"}));  // the "X" first, then the state anew
 
     // The panel's line: pulled and plugged in, and the next knob turn reaches the instrument.
+    const QTime panelPulled = QTime::currentTime();
     station.say("unplug panel");
     QThread::msleep(1500);
     station.say("replug panel");
@@ -108,7 +112,18 @@ TEST_F(SafetyRun, LineLostWhileTheHighVoltageIsOn)
     const QTime shown = firstAt(l, QString::fromUtf8("Messgerät nicht verbunden"), pulled.addMSecs(-50));
     ASSERT_TRUE(shown.isValid()) << log().toStdString();
     EXPECT_LT(pulled.msecsTo(shown), 2000);
-    EXPECT_TRUE(firstAt(l, QString::fromUtf8("Messgerät verbunden"), shown).isValid());
+    const QTime back = firstAt(l, QString::fromUtf8("Messgerät verbunden"), shown);
+    EXPECT_TRUE(back.isValid());
+    // A held message and the standing state name the cause.
+    const QString cause = QString::fromUtf8("Hochspannung abgeschaltet: Verbindung zum Messgerät war unterbrochen");
+    bool held = false;
+    for (const LogEntry& e : l) held |= e.category == "ErrInfo" && e.text == cause && e.time >= back;
+    EXPECT_TRUE(held) << log().toStdString();
+    EXPECT_TRUE(firstAt(l, "Zustand: " + cause, back).isValid());
+    // The panel's line has its own standing state.
+    const QTime panelDown = firstAt(l, "Bedienpanel nicht verbunden", panelPulled.addMSecs(-50));
+    ASSERT_TRUE(panelDown.isValid());
+    EXPECT_TRUE(firstAt(l, "Bedienpanel verbunden", panelDown).isValid());
 }
 
 TEST_F(SafetyRun, TripAndFaultStayVisibleUntilTheNextStart)
@@ -129,7 +144,9 @@ TEST_F(SafetyRun, TripAndFaultStayVisibleUntilTheNextStart)
     ASSERT_TRUE(program.terminate());
 
     const QList<LogEntry> l = entries(log());
-    const QTime trip = firstAt(l, QString::fromUtf8("Zustand: Grenzwert überschritten"));
+    // The trip names the quantity, its value and the limit (90 % of 200 V against 160 V).
+    const QTime trip =
+        firstMatching(l, QRegularExpression(QString::fromUtf8("^Zustand: Grenzwert überschritten: U = 1[6-9]\\d,\\d V > 160,0 V$")));
     ASSERT_TRUE(trip.isValid()) << log().toStdString();
     const QTime cleared = firstAt(l, QString::fromUtf8("Zustand zurückgesetzt"), trip);
     ASSERT_TRUE(cleared.isValid());

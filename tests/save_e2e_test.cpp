@@ -4,6 +4,7 @@
 #include "StationSession.h"
 
 #include "ImageCheck.h"
+#include "XDisplay.h"
 
 #include <QImage>
 #include <QStandardPaths>
@@ -21,12 +22,12 @@ struct SaveRun : StationSession {
     }
     // The varistor ramp ready to start: 1 mA range with its limit at 80 %, 1 kV range,
     // element "1 +", from 300 V in steps of 5 V, one per pulse; saves by the panel's key.
-    void startVaristorRamp(const QString& display = {})
+    void startVaristorRamp()
     {
         startProgram("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
                      "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
                      "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n",
-                     ORVEX_VIRTUAL_SCOPE, display);
+                     ORVEX_VIRTUAL_SCOPE);
         waitFor("A;", 5000);
         QThread::msleep(300);
         // A list knob moves one entry per turn message.
@@ -45,50 +46,18 @@ struct SaveRun : StationSession {
 
 double number(QString text) { return text.replace(',', '.').toDouble(); }
 
-// An X server of the test's own, and xdotool on it: the operator's mouse and keys.
-struct XServer {
-    QProcess server;
-    QString display;
-    bool start()
-    {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-            return false;
-        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!server.waitForStarted()) return false;
-        for (int i = 0; i < 100 && !server.canReadLine(); ++i) server.waitForReadyRead(50);
-        const QByteArray number = server.readLine().trimmed();
-        if (number.isEmpty()) return false;
-        display = ":" + QString::fromLatin1(number);
-        return true;
+// The visible window whose title matches, waited for; empty when none came.
+QString windowNamed(const XDisplay& x, const QString& title, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const QString found = x.run("xdotool", {"search", "--onlyvisible", "--name", title});
+        if (!found.isEmpty()) return found.split('\n').first();
+        QThread::msleep(100);
     }
-    QString xdotool(const QStringList& args) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        p.setProcessEnvironment(env);
-        p.start("xdotool", args);
-        p.waitForFinished(5000);
-        return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
-    }
-    // The visible window whose title matches, waited for; empty when none came.
-    QString window(const QString& title, int ms = 5000) const
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            const QString found = xdotool({"search", "--onlyvisible", "--name", title});
-            if (!found.isEmpty()) return found.split('\n').first();
-            QThread::msleep(100);
-        }
-        return {};
-    }
-    ~XServer()
-    {
-        server.terminate();
-        server.waitForFinished(3000);
-    }
-};
+    return {};
+}
 
 }  // namespace
 
@@ -221,33 +190,35 @@ TEST_F(SaveRun, ReferenceComparisonAtTheSave)
 // running; SIGTERM then ends it at once, without a question.
 TEST_F(SaveRun, LeavingWithAnUnsavedSeries)
 {
-    XServer x;
-    if (!x.start()) GTEST_SKIP() << "no Xvfb or xdotool";
-    startVaristorRamp(x.display);
+    XDisplay x;
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() || !x.start()) GTEST_SKIP() << "no Xvfb or xdotool";
+    programEnvironment.insert("DISPLAY", x.name);
+    programEnvironment.insert("QT_QPA_PLATFORM", "xcb");
+    startVaristorRamp();
     ASSERT_TRUE(waitFor("BR1;", 3000).contains("BR1;"));
     station.say("panel S");
     ASSERT_TRUE(waitFor("X;", 20000).contains("X;"));
     QThread::msleep(500);
 
     // The main window is the widest of the program's; "Ende" is the top bar's last button.
-    ASSERT_FALSE(x.window("^Orvex").isEmpty());
+    ASSERT_FALSE(windowNamed(x, "^Orvex").isEmpty());
     QString main;
     int width = 0;
-    for (const QString& w : x.xdotool({"search", "--onlyvisible", "--name", "^Orvex"}).split('\n'))
-        for (const QString& l : x.xdotool({"getwindowgeometry", "--shell", w}).split('\n'))
+    for (const QString& w : x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvex"}).split('\n'))
+        for (const QString& l : x.run("xdotool", {"getwindowgeometry", "--shell", w}).split('\n'))
             if (l.startsWith("WIDTH=") && l.mid(6).toInt() > width) {
                 width = l.mid(6).toInt();
                 main = w;
             }
     ASSERT_GT(width, 800);
-    x.xdotool({"mousemove", "--window", main, QString::number(width - 40), "15", "click", "1"});
-    const QString dialog = x.window("^Achtung$");
+    x.run("xdotool", {"mousemove", "--window", main, QString::number(width - 40), "15", "click", "1"});
+    const QString dialog = windowNamed(x, "^Achtung$");
     ASSERT_FALSE(dialog.isEmpty()) << "no question";
-    x.xdotool({"windowfocus", "--sync", dialog});
-    x.xdotool({"key", "--window", dialog, "Return"});
+    x.run("xdotool", {"windowfocus", "--sync", dialog});
+    x.run("xdotool", {"key", "--window", dialog, "Return"});
     QThread::msleep(1500);
     EXPECT_EQ(program.process.state(), QProcess::Running);
-    EXPECT_TRUE(x.window("^Achtung$", 500).isEmpty());
+    EXPECT_TRUE(windowNamed(x, "^Achtung$", 500).isEmpty());
 
     ASSERT_TRUE(program.terminate());
     // The log (written at the end) holds the one question: the signal asked nothing.

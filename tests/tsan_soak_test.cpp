@@ -30,7 +30,7 @@ struct Link : IAcquisitionHost {
         std::lock_guard g(writeMutex);
         line.write(c + ";");
     }
-    void ShowLimitError() override { ++trips; }
+    void ShowLimitError(const TLimitTrip&) override { ++trips; }
     void LogLine(const std::string&) override {}
     // Reads replies: Z0/Z1 set the measuring flag, S the reported setpoint.
     void pump(const std::atomic<bool>& stop)

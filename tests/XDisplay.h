@@ -1,0 +1,51 @@
+#pragma once
+// An X server of a test's own (Xvfb) and the X clients run on it (xdotool): the
+// operator's mouse and keys, delivered by the windowing system.
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+// An X server of the test's own, on the first free display number from 70 on.
+struct XDisplay {
+    QProcess server;
+    QString name;
+
+    bool start()
+    {
+        for (int n = 70; n < 100; ++n) {
+            if (QFile::exists(QString("/tmp/.X%1-lock").arg(n)) || QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            server.start("Xvfb", {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+            if (!server.waitForStarted()) return false;
+            for (int i = 0; i < 100 && server.state() == QProcess::Running; ++i) {
+                if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) {
+                    name = QString(":%1").arg(n);
+                    return true;
+                }
+                QThread::msleep(20);
+            }
+            server.kill();  // another test took this number meanwhile
+            server.waitForFinished();
+        }
+        return false;
+    }
+    ~XDisplay()
+    {
+        if (server.state() == QProcess::NotRunning) return;
+        server.terminate();
+        if (!server.waitForFinished(3000)) server.kill();
+        server.waitForFinished();
+    }
+    // Runs an X client on this display; its standard output.
+    QString run(const QString& program, const QStringList& args) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", name);
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+};

@@ -1,0 +1,61 @@
+// The stop key as an operator presses it: the program on an X display of its own
+// (Xvfb), the click and the keys from xdotool, delivered by the windowing system to
+// whatever has the focus.
+#include "StationSession.h"
+#include "XDisplay.h"
+
+#include "QtPrinters.h"
+
+#include <QStandardPaths>
+
+namespace {
+
+struct StopKey : StationSession {
+    XDisplay x;
+};
+
+}  // namespace
+
+// The output on (manual setpoint 0 %), a click into the data folder field, S: the "X"
+// goes out, and the field holds what it held.
+TEST_F(StopKey, InTheDataFolderField)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "xclip"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_TRUE(x.start());
+    programEnvironment.insert("DISPLAY", x.name);
+    programEnvironment.insert("QT_QPA_PLATFORM", "xcb");
+    const QString folder = root.path() + "/Ablage";
+    startProgram(("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=0\r\nLetzterVersuchsPfad=" + folder + "/Versuch\r\n").toUtf8(),
+                 ORVEX_VIRTUAL_SCOPE);
+    waitFor("A;", 5000);
+    station.say("panel C+1");  // element "1 +"; the setpoint stays at 0 %
+    QThread::msleep(300);
+    station.say("panel S");
+    waitFor("O;", 3000);
+    QElapsedTimer t;
+    t.start();
+    while (!station.transcriptText().contains("instrument > Z1") && t.elapsed() < 3000) QThread::msleep(20);
+    ASSERT_TRUE(station.transcriptText().contains("instrument > Z1"));
+
+    const QString window = x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvex"}).section('\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    x.run("xdotool", {"windowfocus", "--sync", window});
+    // The field starts after its label, on the first row of the maximised window.
+    x.run("xdotool", {"mousemove", "--window", window, "250", "15", "click", "1"});
+    QThread::msleep(300);
+    const qsizetype before = sentCommands().size();
+    t.restart();
+    x.run("xdotool", {"key", "s"});
+    const QStringList c = waitUntil([before](const QStringList& c) { return c.size() > before; }, 3000);
+    const qint64 ms = t.elapsed();
+    ASSERT_GT(c.size(), before);
+    EXPECT_EQ(c[before], "X;");
+    std::printf("[ stop key ] \"X;\" %lld ms after the key\n", static_cast<long long>(ms));
+
+    // The focus is still in the field: its whole text, copied, is the folder as it was.
+    x.run("xdotool", {"key", "ctrl+a", "ctrl+c"});
+    QThread::msleep(300);
+    EXPECT_EQ(x.run("xclip", {"-o", "-selection", "clipboard"}), folder);
+    ASSERT_TRUE(program.terminate());
+}
