@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "MessageWindow.h"
 #include "PanelWindow.h"
+#include "ScopeState.h"
 #include "ParamEditor.h"
 #include "SettingsModel.h"
 #include "SetupDialog.h"
@@ -26,12 +27,14 @@ using namespace orvex;
 
 namespace {
 
-// Module shutdown: the log is written and closed, the scope library released,
+// Module shutdown (the acquisition thread has stopped with the main window): the log
+// is written and closed, the scope closed and its library released,
 // the configuration released (every change was written when it was made).
 struct ModuleShutdown {
     ~ModuleShutdown()
     {
         LogShutdown();
+        CloseScope(LibTiePie(), Scope());
         LibTiePie().Unload();
         IniRelease();
     }

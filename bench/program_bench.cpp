@@ -1,7 +1,10 @@
 // The whole program against the virtual station at 200 pulses a second with
-// 50,000-sample records: every pulse must become one record, with the program under
-// one core. Also the trip latency: from a block being ready in the scope to "X;"
-// on the instrument's line.
+// 50,000-sample records. The scope arms one block per start, as the real one does:
+// a pulse while it records the post-trigger part of the last block, or before the
+// program has read it and started again, is missed. Every block a pulse made while
+// the scope was armed must be read (lost_armed 0); taken_share is the part of all
+// pulses that became records. Also the trip latency: from a block being ready in the
+// scope to "X;" on the instrument's line, and the program's own part of it.
 //   build/orvex-bench --benchmark_filter=Program   (ORVEX_PROGRAM_SECONDS, default 30)
 #include "StationHelpers.h"
 
@@ -79,50 +82,77 @@ void BM_ProgramAt200Hz(benchmark::State& state)
         // 1 kV and 1 mA, element "1 +", 30 % manual: the varistor draws little current.
         for (const char* l : {"A+", "A+", "A+", "A+", "A+", "A+", "B+", "B+", "C+1", "D+30", "S"}) s.panel(l);
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        const std::uint64_t p0 = s.scope->pulses, r0 = s.scope->readSeq, m0 = s.scope->missed;
+        const std::uint64_t p0 = s.scope->pulses, r0 = s.scope->reads, m0 = s.scope->missed, d0 = s.scope->dropped;
         const double c0 = cpuSeconds(s.program);
         const auto t0 = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double cpu = cpuSeconds(s.program) - c0;
-        const std::uint64_t pulses = s.scope->pulses - p0, records = s.scope->readSeq - r0, lost = s.scope->missed - m0;
+        const std::uint64_t pulses = s.scope->pulses - p0, records = s.scope->reads - r0, missed = s.scope->missed - m0,
+                            dropped = s.scope->dropped - d0;
         state.SetIterationTime(elapsed);
         state.counters["pulses"] = double(pulses);
         state.counters["records"] = double(records);
-        state.counters["lost"] = double(lost);
+        state.counters["missed_unarmed"] = double(missed);
+        state.counters["lost_armed"] = double(dropped);
+        state.counters["taken_share"] = pulses ? double(records) / double(pulses) : 0.0;
         state.counters["program_cores"] = cpu / elapsed;
     }
 }
 
-// Each record trips at once (voltage limit 1 %): the station notes, for every "X" it
-// receives, the time since the newest block's trigger. ORVEX_TRIP_TRACE=1 prints every
-// latency and keeps the run's folder (transcript) under /tmp.
+// Each record trips at once (voltage limit 1 %). For every "X" the station receives it
+// notes the time since the newest block was ready in the library (total), the part
+// until the program first found it ready (its poll interval and its timer's
+// lateness) and the program's part up to its ScpStop right after writing the "X"
+// (program); the rest of the total is the station's (the pseudo-terminal and the
+// station's event loop). ORVEX_TRIPS (default 200) trips; ORVEX_TRIP_TRACE=1 prints
+// every total and keeps the run's folder (transcript) under /tmp.
 void BM_ProgramTripLatency(benchmark::State& state)
 {
+    const char* env = std::getenv("ORVEX_TRIPS");
+    const int trips = env ? std::max(1, std::atoi(env)) : 200;
     for (auto _ : state) {
         Setup s(50, state.range(0) == 50000 ? "Spannungslimit=1\r\n[ADCSetup]\r\nSamplefreqDC=5000000\r\n"
                                             : "Spannungslimit=1\r\n");
         for (const char* l : {"A+", "A+", "A+", "A+", "A+", "A+", "B+", "B+", "C+1", "D+30"}) s.panel(l);
-        std::vector<double> ms;
-        for (int trip = 0; trip < 30; ++trip) {
+        std::vector<double> total, seen, program, stationPart;
+        for (int trip = 0; trip < trips; ++trip) {
             const std::uint64_t before = s.scope->offCommands;
             s.panel("S");  // on; the first record trips
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
             while (s.scope->offCommands == before && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (s.scope->offCommands > before) ms.push_back(double(s.scope->offLatencyNs[before % 1024]) / 1e6);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (s.scope->offCommands > before) {
+                const int k = int(before % 1024);
+                total.push_back(double(s.scope->offLatencyNs[k]) / 1e6);
+                if (s.scope->offSeenNs[k] >= 0) seen.push_back(double(s.scope->offSeenNs[k]) / 1e6);
+                if (s.scope->offProgramNs[k] >= 0) {
+                    program.push_back(double(s.scope->offProgramNs[k]) / 1e6);
+                    stationPart.push_back(double(s.scope->offLatencyNs[k] - s.scope->offProgramNs[k]) / 1e6);
+                }
+            }
         }
         if (std::getenv("ORVEX_TRIP_TRACE"))
-            for (double v : ms) std::fprintf(stderr, "%.3f ", v);
-        std::sort(ms.begin(), ms.end());
-        if (ms.empty()) {
+            for (double v : total) std::fprintf(stderr, "%.3f ", v);
+        if (total.empty()) {
             state.SkipWithError("no trip");
             return;
         }
-        state.counters["trips"] = double(ms.size());
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        auto at = [](std::vector<double> v, int percent) {
+            if (v.empty()) return -1.0;
+            std::sort(v.begin(), v.end());
+            return v[std::min(v.size() - 1, v.size() * std::size_t(percent) / 100)];
+        };
+        state.counters["trips"] = double(total.size());
+        state.counters["total_median_ms"] = at(total, 50);
+        state.counters["total_p99_ms"] = at(total, 99);
+        state.counters["program_median_ms"] = at(program, 50);
+        state.counters["program_p99_ms"] = at(program, 99);
+        state.counters["program_over_1ms"] = double(std::count_if(program.begin(), program.end(), [](double v) { return v > 1.0; }));
+        state.counters["poll_median_ms"] = at(seen, 50);
+        state.counters["poll_p99_ms"] = at(seen, 99);
+        state.counters["station_median_ms"] = at(stationPart, 50);
+        state.counters["station_p99_ms"] = at(stationPart, 99);
     }
 }
 

@@ -1,7 +1,8 @@
 // The virtual station under stress: pulses at a fixed rate with long records, fetched
 // through the scope library the way the acquisition thread does. Counts pulses due,
-// pulses fired and blocks delivered; a block lost is a pulse that found the scope
-// unarmed because the station or the library fell behind.
+// pulses fired and blocks delivered. The scope arms one block per start, so pulses
+// while it is not armed are missed by design (missed_unarmed); a block complete but
+// never read is lost (lost_armed: must stay 0).
 //   build/orvex-bench --benchmark_filter=StationStress   (ORVEX_STRESS_SECONDS, default 60)
 #include "LibTiePie.h"
 #include "ScopeShared.h"
@@ -100,6 +101,12 @@ void BM_StationStress(benchmark::State& state)
     const TpHandle h = lib.LstOpenOscilloscope(IDKIND_INDEX, 0u);
     const std::uint16_t ext1 = lib.DevTrGetInputIndexById(h, TIID_EXT1);
     lib.DevTrInSetEnabled(h, ext1, TpBool(1));
+    // As the program sets it up: no channel trigger, no time-out, fixed ranges.
+    for (std::uint16_t ch = 0; ch < 2; ++ch) {
+        lib.ScpChTrSetEnabled(h, ch, TpBool(0));
+        lib.ScpChSetAutoRanging(h, ch, TpBool(0));
+    }
+    lib.ScpSetTriggerTimeOut(h, TO_INFINITY);
     lib.ScpSetSampleFrequency(h, 5e6);
     lib.ScpSetRecordLength(h, length);
     std::vector<float> u(length), i(length);
@@ -118,7 +125,7 @@ void BM_StationStress(benchmark::State& state)
         lib.ScpGetData2Ch(h, u.data(), i.data(), std::uint64_t(0), length);
         lib.ScpStart(h);
         const std::uint64_t pulses0 = shared->pulses.load();
-        const std::uint64_t missed0 = shared->missed.load();
+        const std::uint64_t missed0 = shared->missed.load(), dropped0 = shared->dropped.load();
         const auto t0 = Clock::now();
         std::uint64_t delivered = 0;
         while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) {
@@ -132,13 +139,14 @@ void BM_StationStress(benchmark::State& state)
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
         const std::uint64_t fired = shared->pulses.load() - pulses0;
-        const std::uint64_t missed = shared->missed.load() - missed0;
+        const std::uint64_t missed = shared->missed.load() - missed0, dropped = shared->dropped.load() - dropped0;
         station.command("X;");
         state.SetIterationTime(elapsed);
         state.counters["due"] = elapsed * hz;
         state.counters["fired"] = double(fired);
         state.counters["delivered"] = double(delivered);
-        state.counters["lost"] = double(missed);
+        state.counters["missed_unarmed"] = double(missed);
+        state.counters["lost_armed"] = double(dropped);
         state.counters["delivered_per_due"] = double(delivered) / (elapsed * hz);
     }
     lib.Unload();

@@ -2,8 +2,10 @@
 
 #include "InfoPlacement.h"
 #include "LineLog.h"
+#include "Log.h"
 #include "MessageWindow.h"
 #include "PortLamps.h"
+#include "PortList.h"
 #include "Startup.h"
 #include "Timing.h"
 #include "Translate.h"
@@ -21,6 +23,7 @@ TSerialLinkWindow::TSerialLinkWindow(const QString& section, const QString& capt
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), left_(left), hideKey_(hideKey)
 {
     caption_ = caption;
+    section_ = section;
     settings_.BaudRate = defaultBaud;
     settings_.Load(section);
     layout_ = new QVBoxLayout(this);
@@ -56,7 +59,21 @@ bool TSerialLinkWindow::OpenPort(bool evenWhenEnding)
     if (ProgramEndRequested && !evenWhenEnding) return false;
     if (port_.isOpen()) return true;
     if (!ProgramEndRequested) wanted_ = true;
+    // A name from a Windows INI or an adapter not plugged in: the reason, with the
+    // ports there are, goes into the log once and stays readable for the standing state.
+    const TPortChoice choice = ChoosePort(settings_.Port);
+    portProblem_ = choice.problem;
+    if (choice.device.isEmpty()) {
+        if (!loggedProblems_.contains(choice.problem)) {
+            loggedProblems_ << choice.problem;
+            WriteLog(QStringLiteral("Info"), section_ + QStringLiteral(": ") + choice.problem);
+            LogLine(choice.problem);
+        }
+        if (wanted_ && !ProgramEndRequested && !reconnect_.isActive()) reconnect_.start();
+        return false;
+    }
     settings_.ApplyTo(port_);
+    port_.setPortName(choice.device);
     if (!port_.open(QIODevice::ReadWrite)) {
         // A missing device is the normal state of an unplugged line (the instrument
         // shows it as a standing state); any other reason is told once.

@@ -35,6 +35,8 @@ public:
     QStringList LogLines() const;
     void ShowPlaced();
     const TSerialSettings& PortSettings() const { return settings_; }
+    // Why the configured port could not be found at the last attempt (empty: it could).
+    const QString& PortProblem() const { return portProblem_; }
     // The window's own texts in the current language.
     virtual void Retranslate();
 
@@ -64,9 +66,12 @@ private:
 
     TSerialSettings settings_;
     QString caption_;  // German
+    QString section_;  // of the INI: names the line in the log
     QTimer reconnect_;
     bool wanted_ = false;           // OpenPort was called: keep the line open
     QStringList reported_;          // reasons already told to the operator
+    QString portProblem_;
+    QStringList loggedProblems_;    // port problems already in the log
     TLineLog* log_ = nullptr;
     QByteArray RxBuffer;
     int left_;

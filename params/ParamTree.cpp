@@ -1,5 +1,7 @@
 #include "ParamTree.h"
 
+#include "PortList.h"
+
 #include <algorithm>
 
 namespace orvex::params {
@@ -74,8 +76,30 @@ TEntryKind KindOf(const QString& section, const QString& key, const QString& val
     return TEntryKind::Edit;
 }
 
+bool IsSerialPortKey(const QString& section, const QString& key)
+{
+    return key.compare(QLatin1String("Port"), Qt::CaseInsensitive) == 0 &&
+           (section.compare(QLatin1String("MESSGERAET"), Qt::CaseInsensitive) == 0 ||
+            section.compare(QLatin1String("BEDIENPANEL"), Qt::CaseInsensitive) == 0);
+}
+
+namespace {
+
+// The serial lines' ports are picked from the ports the system has, beside the one named.
+bool IsPortEntry(const QString& section, const QString& key, const TCatalog& catalog)
+{
+    return IsSerialPortKey(section, key) && !catalog.Exists(catalog.NameFor(section, key));
+}
+
+}  // namespace
+
 QString EntryNode(const QString& section, const TIniEntry& e, const TCatalog& catalog)
 {
+    if (IsPortEntry(section, e.key, catalog)) {
+        QStringList ports = PortLocations(AvailablePorts());
+        if (!ports.contains(e.value)) ports.prepend(e.value);
+        return EntryText(e.key, TEntryKind::List, e.value, ports);
+    }
     const TEntryKind kind = KindOf(section, e.key, e.value, catalog);
     if (kind != TEntryKind::List) return EntryText(e.key, kind, e.value);
     const QString name = catalog.NameFor(section, e.key);

@@ -38,6 +38,9 @@ QStringList ModelLines(TIniModel model);
 // The editor for an entry's value.
 TEntryKind KindOf(const QString& section, const QString& key, const QString& value, const TCatalog& catalog);
 QString EntryNode(const QString& section, const TIniEntry& e, const TCatalog& catalog);
+// `Port` of MESSGERAET or BEDIENPANEL: a pick list of the system's ports that also
+// takes a name typed in (a /dev/serial/by-id/ name, an adapter not plugged in yet).
+bool IsSerialPortKey(const QString& section, const QString& key);
 // The value an entry node stands for: a list's display text mapped back to its value.
 QString StoredValue(const QString& section, const QString& nodeText, const TCatalog& catalog);
 

@@ -85,6 +85,9 @@ public:
         case TEntryKind::List: {
             auto* box = new QComboBox(parent);
             box->addItems(NodeProps(text));
+            const QTreeWidgetItem* item = window_->Tree()->itemFromIndex(index);
+            if (item && item->parent() && IsSerialPortKey(SectionName(TFoParams::TextOf(item->parent())), NodeKey(text)))
+                box->setEditable(true);
             return box;
         }
         case TEntryKind::Spin: {

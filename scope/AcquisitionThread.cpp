@@ -117,8 +117,16 @@ void THS3Thread::Execute()
         // that quickly, and a slower poll keeps the idle program off the processor
         // (the instrument's "Z1" wakes the wait at once).
         const int poll = m_.MessungAktiv ? 500 : kIdlePollUs;
-        if (lib_.ScpIsRunning(h)) {
-            if (lib_.ScpIsDataReady(h) && !m_.GrenzwertAusgeloest) {
+        // A block is taken as soon as it is ready: the library may report the scope as
+        // no longer running once the block is complete, or only after it has been read.
+        const bool ready = lib_.ScpIsDataReady(h);
+        if (ready && m_.GrenzwertAusgeloest) {
+            // A block that completed after a trip is read away, so that it can never
+            // pass for the first block of the next measurement.
+            lib_.ScpGetData2Ch(h, RawU.data(), RawI.data(), std::uint64_t(0), std::uint64_t(scope_.RecordLength.load()));
+        }
+        if (ready || lib_.ScpIsRunning(h)) {
+            if (ready && !m_.GrenzwertAusgeloest) {
                 takeRecord(t0, dump);
             } else {
                 const std::int64_t tw = ReadCounter();

@@ -30,13 +30,21 @@ bool TLibTiePie::Load(const std::string& fileName)
 #define ORVEX_BIND(name, ret, def, params) p##name = reinterpret_cast<name##_t>(::dlsym(handle_, #name));
     ORVEX_SCOPE_ENTRIES(ORVEX_BIND)
 #undef ORVEX_BIND
+    // The library answers nothing (status -25) until it has been initialised once
+    // after loading; a library without LibInit is taken as one that needs none.
+    if (pLibInit) {
+        pLibInit();
+        initCalled_ = true;
+    }
     return true;
 }
 
 void TLibTiePie::Unload()
 {
     if (!handle_) return;
-    if (pLibExit) pLibExit();
+    // LibExit balances our LibInit; without one it would end another user's count.
+    if (initCalled_ && pLibExit) pLibExit();
+    initCalled_ = false;
 #define ORVEX_CLEAR(name, ret, def, params) p##name = nullptr;
     ORVEX_SCOPE_ENTRIES(ORVEX_CLEAR)
 #undef ORVEX_CLEAR

@@ -24,8 +24,12 @@ public:
     ORVEX_SCOPE_ENTRIES(ORVEX_CALL)
 #undef ORVEX_CALL
 
-    bool Load(const std::string& fileName);  // false when the library cannot be loaded
-    void Unload();                           // LibExit, entries cleared, library unloaded
+    // false when the library cannot be loaded; LibInit right after binding.
+    bool Load(const std::string& fileName);
+    // LibExit when Load called LibInit, entries cleared, library unloaded. Close the
+    // scope (CloseScope) before, after the acquisition thread has stopped.
+    void Unload();
+    bool InitCalled() const { return initCalled_; }
     bool Loaded() const { return handle_ != nullptr; }
     const std::string& Error() const { return error_; }
     int BoundCount() const;
@@ -35,6 +39,7 @@ public:
 
 private:
     void* handle_ = nullptr;
+    bool initCalled_ = false;
     std::string error_;
 };
 

@@ -8,10 +8,12 @@ using TpBool = std::uint8_t;
 
 // X(name, return type, default when unbound, parameter list)
 #define ORVEX_SCOPE_ENTRIES(X)                                                                       \
+    X(LibInit, void, void(), (void))                                                                 \
     X(LibIsInitialized, TpBool, 0, (void))                                                           \
     X(LibExit, void, void(), (void))                                                                       \
     X(LibGetVersion, std::uint64_t, 0, (void))                                                       \
     X(LibGetLastStatus, std::int32_t, -25, (void))                                                   \
+    X(ObjClose, void, void(), (TpHandle h))                                                          \
     X(LstUpdate, void, void(), (void))                                                                     \
     X(LstDevGetName, std::uint32_t, 0, (std::uint32_t idKind, std::uint32_t id, char* name, std::uint32_t length)) \
     X(LstDevGetSerialNumber, std::uint32_t, 0, (std::uint32_t idKind, std::uint32_t id))              \
@@ -21,7 +23,7 @@ using TpBool = std::uint8_t;
     X(LstDevGetFirmwareVersion, std::uint64_t, 0, (std::uint32_t idKind, std::uint32_t id))           \
     X(LstDevGetCalibrationDate, std::uint32_t, 0, (std::uint32_t idKind, std::uint32_t id))           \
     X(LstOpenOscilloscope, TpHandle, 0, (std::uint32_t idKind, std::uint32_t id))                     \
-    X(DevTrGetInputIndexById, std::uint16_t, 0xFFFF, (TpHandle h, std::uint32_t id))                  \
+    X(DevTrGetInputIndexById, std::uint16_t, LIBTIEPIE_TRIGGERIO_INDEX_INVALID, (TpHandle h, std::uint32_t id))                  \
     X(DevTrInSetEnabled, TpBool, 0, (TpHandle h, std::uint16_t input, TpBool enable))                 \
     X(DevTrInSetKind, std::uint64_t, 0, (TpHandle h, std::uint16_t input, std::uint64_t kind))        \
     X(ScpSetMeasureMode, std::uint32_t, 0, (TpHandle h, std::uint32_t mode))                          \
@@ -47,6 +49,9 @@ using TpBool = std::uint8_t;
     X(ScpGetData2Ch, std::uint64_t, 0, (TpHandle h, float* ch1, float* ch2, std::uint64_t start, std::uint64_t count))
 
 // Fixed values of the interface.
+constexpr TpHandle LIBTIEPIE_HANDLE_INVALID = 0;
+constexpr std::uint16_t LIBTIEPIE_TRIGGERIO_INDEX_INVALID = 0xFFFF;
+constexpr double TO_INFINITY = -1.0;  // trigger time-out: wait for the trigger for ever
 constexpr std::uint32_t IDKIND_INDEX = 2;
 constexpr std::uint32_t TIID_EXT1 = 0x300100;
 constexpr std::uint32_t MM_BLOCK = 2;

@@ -95,8 +95,11 @@ bool InitScope(TFoADC* info, bool debugModus)
         s.SampleFreqMax = lib.ScpGetSampleFrequencyMax(h);
         log(QStringLiteral("Sample frequency Max: ") + FloatToTextShortest(s.SampleFreqMax));
         s.TriggerInput = lib.DevTrGetInputIndexById(h, TIID_EXT1);
-        lib.DevTrInSetEnabled(h, s.TriggerInput, TpBool(1));
-        lib.DevTrInSetKind(h, s.TriggerInput, std::uint64_t(s.Triggerdir));
+        const bool noExt1 = s.TriggerInput == LIBTIEPIE_TRIGGERIO_INDEX_INVALID;
+        if (!noExt1) {
+            lib.DevTrInSetEnabled(h, s.TriggerInput, TpBool(1));
+            lib.DevTrInSetKind(h, s.TriggerInput, std::uint64_t(s.Triggerdir));
+        }
         lib.ScpChSetEnabled(h, std::uint16_t(0), TpBool(1));
         lib.ScpChSetEnabled(h, std::uint16_t(1), TpBool(1));
         lib.ScpSetResolution(h, std::uint8_t(12));
@@ -109,6 +112,8 @@ bool InitScope(TFoADC* info, bool debugModus)
             log(QStringLiteral("   ") + QString::number(p) + QStringLiteral(" ns = ") + FloatToTextDigits(f, 2) +
                 QStringLiteral(" Hz"));
         }
+        // Without EXT 1 no pulse reaches the scope: said last, so that it stays in view.
+        if (noExt1) log(QStringLiteral("Triggereingang EXT 1 nicht gefunden"));
         s.ScopeReady = true;
         return true;
     }

@@ -60,9 +60,18 @@ std::string ReadDeviceName(const TLibTiePie& lib)
 {
     const std::uint32_t n = lib.LstDevGetName(IDKIND_INDEX, 0u, static_cast<char*>(nullptr), 0u);
     if (n == 0) return {};
+    // The length comes without the terminating zero; the buffer holds it too.
     std::vector<char> buf(n + 1, 0);
-    lib.LstDevGetName(IDKIND_INDEX, 0u, buf.data(), n);
+    lib.LstDevGetName(IDKIND_INDEX, 0u, buf.data(), n + 1);
     return std::string(buf.data());
+}
+
+void CloseScope(const TLibTiePie& lib, TScopeState& s)
+{
+    s.ScopeReady = false;
+    if (s.ScopeHandle == LIBTIEPIE_HANDLE_INVALID) return;
+    lib.ObjClose(s.ScopeHandle);
+    s.ScopeHandle = LIBTIEPIE_HANDLE_INVALID;
 }
 
 int RecordLengthFor(double frequency, int durationMs, int pretrigger)
@@ -103,7 +112,9 @@ void StartScope(const TLibTiePie& lib, TScopeState& s, bool ac, const TLogLine& 
         lib.ScpChSetEnabled(h, ch, TpBool(1));
         lib.ScpChTrSetEnabled(h, ch, TpBool(0));
     }
-    lib.ScpSetTriggerTimeOut(h, -1.0);
+    // Without it the scope triggers by itself after its default 0.1 s and hands over
+    // a block that no pulse made.
+    lib.ScpSetTriggerTimeOut(h, TO_INFINITY);
     lib.DevTrInSetEnabled(h, s.TriggerInput, TpBool(1));
     CheckStatus(lib, log);
     lib.DevTrInSetKind(h, s.TriggerInput, std::uint64_t(s.Triggerdir == 0 ? 1 : s.Triggerdir));

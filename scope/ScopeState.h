@@ -44,6 +44,9 @@ int RecordLengthFor(double frequency, int durationMs, int pretrigger);
 // The pre-sample ratio that keeps the requested duration after the trigger.
 double PreSampleRatio(int pretrigger);
 
+// Closes the opened scope (ObjClose) once the acquisition thread has stopped.
+void CloseScope(const TLibTiePie& lib, TScopeState& s);
+
 // Applies sample frequency and record length for the current mode.
 void SetupSampling(const TLibTiePie& lib, TScopeState& s, bool wechselspannung);
 // Configures the open scope and arms the first block.

@@ -26,7 +26,7 @@ void PulseGenerator::prepare(const BlockRequest& r)
     const double pre = std::floor(r.preSampleRatio * double(n));
     std::vector<double> source(n);
     for (std::size_t k = 0; k < n; ++k) {
-        const double t = (double(k) - pre) * dt;  // trigger at t = 0
+        const double t = (double(k) - pre) * dt + r.triggerDelay;  // the pulse starts at t = 0
         double s = 0;
         switch (r.waveform) {
         case Waveform::PositiveHalfSine:

@@ -15,6 +15,7 @@ struct BlockRequest {
     double sampleFrequency = 312500;
     std::uint64_t length = 3438;
     double preSampleRatio = 0;
+    double triggerDelay = 0;        // seconds from the pulse's start to the trigger
     double range[2] = {8, 8};       // scope input ranges, volts
     double amplitude = 0;           // source peak, volts
     Waveform waveform = Waveform::None;

@@ -1,5 +1,8 @@
 // The virtual station's scope library: the vendor's entry points, served from the
-// block that a running station shares. No station, no device in the list.
+// block that a running station shares. No station, no device in the list. It keeps
+// the real library's protocol strictly: nothing works before LibInit, one block per
+// ScpStart, a block ready only after its post-trigger part, the trigger time-out, the
+// real defaults after opening, and the real status codes.
 #include "ScopeApi.h"
 #include "ScopeShared.h"
 
@@ -24,23 +27,41 @@ using sim::ScopeShared;
 
 constexpr TpHandle kHandle = 0x5C0B;
 constexpr std::uint16_t kExt1Index = 0;
+constexpr double kDefaultTimeOut = 0.1;       // seconds, the real default
 
 // Status codes of the interface.
 constexpr std::int32_t SUCCESS = 0, VALUE_CLIPPED = 1, VALUE_MODIFIED = 2, UNSUCCESSFUL = -1,
                        INVALID_HANDLE = -3, INVALID_VALUE = -4, INVALID_CHANNEL = -5,
-                       INVALID_TRIGGER_SOURCE = -6, INVALID_INDEX = -8,
+                       INVALID_INDEX = -8, INVALID_TRIGGER_INPUT = -17, NOT_INITIALIZED = -25,
                        MEASUREMENT_RUNNING = -31;
+
+// Input ranges of the device.
+constexpr double kRanges[] = {0.2, 0.4, 0.8, 2, 4, 8, 20, 40, 80};
+
+// The settings of an opened scope; open sets the real defaults.
+struct Setup {
+    double frequency = 312500;
+    std::uint64_t length = 5000;
+    double preSampleRatio = 0;
+    double range[2] = {8, 8};
+    bool autoRanging[2] = {true, true};
+    bool channelTrigger[2] = {true, false};  // channel 1's trigger is on after opening
+    bool ext1 = false;
+    std::uint64_t ext1Kind = TK_RISINGEDGE;
+    double timeOut = kDefaultTimeOut;
+    float lastPeak[2] = {0, 0};  // for auto ranging: the previous block's peak
+};
 
 struct Library {
     std::mutex mutex;
+    std::atomic<int> inits{0};  // LibInit's reference count
     ScopeShared* shared = nullptr;
     int fd = -1;
     bool listed = false;
     bool open = false;
-    bool running = false;  // armed by ScpStart, until its block is taken or it is stopped
-    double frequency = 312500;
-    std::uint64_t length = 5000;
-    double range[2] = {8, 8};
+    bool started = false;      // ScpStart armed a block that is neither read nor stopped
+    std::int64_t armNs = 0;
+    Setup setup;
 };
 
 Library& lib()
@@ -52,6 +73,21 @@ Library& lib()
 thread_local std::int32_t lastStatus = SUCCESS;
 
 void status(std::int32_t s) { lastStatus = s; }
+
+// Every call but the Lib* ones fails until LibInit.
+bool initialised()
+{
+    if (lib().inits.load() > 0) return true;
+    status(NOT_INITIALIZED);
+    return false;
+}
+
+std::int64_t monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 bool stationAlive(const ScopeShared* s)
 {
@@ -100,6 +136,7 @@ void attach(Library& l)
 // The first device of the list, when asked for by index 0.
 ScopeShared* device(std::uint32_t idKind, std::uint32_t id)
 {
+    if (!initialised()) return nullptr;
     Library& l = lib();
     if (idKind != IDKIND_INDEX || id != 0 || !l.listed || !stationAlive(l.shared)) {
         status(INVALID_INDEX);
@@ -111,6 +148,7 @@ ScopeShared* device(std::uint32_t idKind, std::uint32_t id)
 
 ScopeShared* scope(TpHandle h)
 {
+    if (!initialised()) return nullptr;
     Library& l = lib();
     if (h != kHandle || !l.open || !l.shared) {
         status(INVALID_HANDLE);
@@ -134,6 +172,40 @@ void note(ScopeShared* s, const char* format, ...)
     n.seq.store(k + 1, std::memory_order_release);
 }
 
+// The block's post-trigger part in nanoseconds: it must be recorded before the block is ready.
+std::int64_t postTriggerNs(const Setup& u)
+{
+    return std::int64_t((1.0 - u.preSampleRatio) * double(u.length) / u.frequency * 1e9);
+}
+
+// A trigger the scope gives itself: after the time-out with no pulse, or at once by a
+// channel trigger left on (noise crosses its level). The block holds no pulse.
+void selfTrigger(Library& l, ScopeShared* s)
+{
+    if (!l.started || s->state.load(std::memory_order_acquire) != ScopeShared::kArmed) return;
+    const std::int64_t now = monotonicNs();
+    const bool channel = l.setup.channelTrigger[0] || l.setup.channelTrigger[1];
+    const bool timedOut = l.setup.timeOut >= 0 && now >= l.armNs + std::int64_t(l.setup.timeOut * 1e9);
+    if (!channel && !timedOut) return;
+    std::uint32_t armed = ScopeShared::kArmed;
+    if (!s->state.compare_exchange_strong(armed, ScopeShared::kFilling, std::memory_order_acq_rel)) return;
+    ScopeShared::Block& b = s->block;
+    b.length = l.setup.length;
+    std::memset(b.ch[0], 0, b.length * sizeof(float));
+    std::memset(b.ch[1], 0, b.length * sizeof(float));
+    b.triggerNs = channel ? l.armNs : l.armNs + std::int64_t(l.setup.timeOut * 1e9);
+    b.readyNs.store(b.triggerNs + postTriggerNs(l.setup), std::memory_order_relaxed);
+    b.seenNs.store(0, std::memory_order_relaxed);
+    s->state.store(ScopeShared::kCaptured, std::memory_order_release);
+}
+
+bool blockReady(Library& l, ScopeShared* s)
+{
+    selfTrigger(l, s);
+    return l.started && s->state.load(std::memory_order_acquire) == ScopeShared::kCaptured &&
+           monotonicNs() >= s->block.readyNs.load(std::memory_order_relaxed);
+}
+
 bool validChannel(std::uint16_t ch)
 {
     if (ch < 2) return true;
@@ -145,41 +217,73 @@ bool validChannel(std::uint16_t ch)
 
 extern "C" {
 
-TpBool LibIsInitialized() { return 1; }
+void LibInit()
+{
+    Library& l = lib();
+    std::lock_guard g(l.mutex);
+    const int n = ++l.inits;
+    if (l.shared) l.shared->libraryInits = n;
+}
 
+TpBool LibIsInitialized() { return lib().inits.load() > 0 ? 1 : 0; }
+
+// Each LibExit balances one LibInit; the last one closes what is open.
 void LibExit()
 {
     Library& l = lib();
     std::lock_guard g(l.mutex);
-    if (l.shared && l.open) l.shared->armed = 0;
+    if (l.inits.load() == 0) return;
+    const int n = --l.inits;
+    if (l.shared) {
+        l.shared->libraryInits = n;
+        note(l.shared, "library exit, %d left", n);
+    }
+    if (n > 0) return;
+    if (l.shared && l.open) l.shared->state = ScopeShared::kIdle;
     l.open = false;
+    l.started = false;
     l.listed = false;
     unmap(l);
 }
 
 std::uint64_t LibGetVersion()
 {
-    status(SUCCESS);
     return (std::uint64_t(0) << 48) | (std::uint64_t(9) << 32) | (std::uint64_t(3) << 16) | 1;
 }
 
 std::int32_t LibGetLastStatus() { return lastStatus; }
 
+void ObjClose(TpHandle h)
+{
+    ScopeShared* s = scope(h);
+    if (!s) return;
+    Library& l = lib();
+    s->state = ScopeShared::kIdle;
+    s->closes.fetch_add(1);
+    note(s, "close");
+    l.open = false;
+    l.started = false;
+}
+
 void LstUpdate()
 {
+    if (!initialised()) return;
     Library& l = lib();
     std::lock_guard g(l.mutex);
     attach(l);
     l.listed = stationAlive(l.shared);
+    if (l.shared) l.shared->libraryInits = l.inits.load();
     status(SUCCESS);
 }
 
+// The length of the name without its terminating zero; with a buffer, as much of the
+// name as fits beside the zero.
 std::uint32_t LstDevGetName(std::uint32_t idKind, std::uint32_t id, char* name, std::uint32_t length)
 {
     ScopeShared* s = device(idKind, id);
     if (!s) return 0;
     const std::uint32_t n = std::uint32_t(::strnlen(s->name, sizeof s->name));
-    if (!name || length == 0) return n + 1;
+    if (!name || length == 0) return n;
     const std::uint32_t copied = std::min(n, length - 1);
     std::memcpy(name, s->name, copied);
     name[copied] = 0;
@@ -200,20 +304,27 @@ ORVEX_DEVICE_FIELD(LstDevGetFirmwareVersion, std::uint64_t, firmwareVersion)
 ORVEX_DEVICE_FIELD(LstDevGetCalibrationDate, std::uint32_t, calibrationDate)
 #undef ORVEX_DEVICE_FIELD
 
+// One user at a time: the device is refused while it is open.
 TpHandle LstOpenOscilloscope(std::uint32_t idKind, std::uint32_t id)
 {
-    if (!device(idKind, id)) return 0;
-    lib().open = true;
+    ScopeShared* s = device(idKind, id);
+    if (!s) return LIBTIEPIE_HANDLE_INVALID;
+    Library& l = lib();
+    if (l.open || s->busy.load()) return status(UNSUCCESSFUL), LIBTIEPIE_HANDLE_INVALID;
+    l.open = true;
+    l.started = false;
+    l.setup = Setup{};
+    s->state = ScopeShared::kIdle;
+    s->triggerEnabled = 0;
+    s->triggerKind = std::uint32_t(TK_RISINGEDGE);
     return kHandle;
 }
 
 std::uint16_t DevTrGetInputIndexById(TpHandle h, std::uint32_t id)
 {
-    if (!scope(h)) return 0xFFFF;
-    if (id != TIID_EXT1) {
-        status(INVALID_TRIGGER_SOURCE);
-        return 0xFFFF;
-    }
+    ScopeShared* s = scope(h);
+    if (!s) return LIBTIEPIE_TRIGGERIO_INDEX_INVALID;
+    if (id != TIID_EXT1 || s->noExt1.load()) return status(INVALID_VALUE), LIBTIEPIE_TRIGGERIO_INDEX_INVALID;
     return kExt1Index;
 }
 
@@ -221,19 +332,20 @@ TpBool DevTrInSetEnabled(TpHandle h, std::uint16_t input, TpBool enable)
 {
     ScopeShared* s = scope(h);
     if (!s) return 0;
-    if (input != kExt1Index) return status(INVALID_INDEX), 0;
-    s->triggerEnabled = enable ? 1 : 0;
+    if (input != kExt1Index) return status(INVALID_TRIGGER_INPUT), 0;
+    lib().setup.ext1 = enable != 0;
     note(s, "trigger input EXT 1 %s", enable ? "on" : "off");
-    return enable;
+    return enable ? 1 : 0;
 }
 
 std::uint64_t DevTrInSetKind(TpHandle h, std::uint16_t input, std::uint64_t kind)
 {
     ScopeShared* s = scope(h);
     if (!s) return 0;
-    if (input != kExt1Index) return status(INVALID_INDEX), 0;
-    if (kind != TK_RISINGEDGE && kind != TK_FALLINGEDGE) return status(INVALID_VALUE), s->triggerKind.load();
-    s->triggerKind = std::uint32_t(kind);
+    if (input != kExt1Index) return status(INVALID_TRIGGER_INPUT), 0;
+    Library& l = lib();
+    if (kind != TK_RISINGEDGE && kind != TK_FALLINGEDGE) return status(INVALID_VALUE), l.setup.ext1Kind;
+    l.setup.ext1Kind = kind;
     note(s, "trigger %s", kind == TK_RISINGEDGE ? "rising" : "falling");
     return kind;
 }
@@ -252,12 +364,16 @@ TpBool ScpChSetEnabled(TpHandle h, std::uint16_t ch, TpBool enable)
 
 TpBool ScpChTrSetEnabled(TpHandle h, std::uint16_t ch, TpBool enable)
 {
-    return scope(h) && validChannel(ch) ? enable : 0;
+    if (!scope(h) || !validChannel(ch)) return 0;
+    lib().setup.channelTrigger[ch] = enable != 0;
+    return enable ? 1 : 0;
 }
 
 TpBool ScpChSetAutoRanging(TpHandle h, std::uint16_t ch, TpBool enable)
 {
-    return scope(h) && validChannel(ch) ? enable : 0;
+    if (!scope(h) || !validChannel(ch)) return 0;
+    lib().setup.autoRanging[ch] = enable != 0;
+    return enable ? 1 : 0;
 }
 
 std::uint64_t ScpChSetCoupling(TpHandle h, std::uint16_t ch, std::uint64_t coupling)
@@ -272,18 +388,16 @@ double ScpChSetRange(TpHandle h, std::uint16_t ch, double range)
 {
     ScopeShared* s = scope(h);
     if (!s || !validChannel(ch)) return 0;
-    // Input ranges of the device: the next one up from the request.
-    static const double ranges[] = {0.2, 0.4, 0.8, 2, 4, 8, 20, 40, 80};
-    double chosen = ranges[std::size(ranges) - 1];
-    for (double r : ranges)
+    // The next range up from the request.
+    double chosen = kRanges[std::size(kRanges) - 1];
+    for (double r : kRanges)
         if (r >= range) {
             chosen = r;
             break;
         }
-    if (range > ranges[std::size(ranges) - 1]) status(VALUE_CLIPPED);
+    if (range > kRanges[std::size(kRanges) - 1]) status(VALUE_CLIPPED);
     else if (chosen != range) status(VALUE_MODIFIED);
-    lib().range[ch] = chosen;
-    s->range[ch] = chosen;
+    lib().setup.range[ch] = chosen;
     note(s, "range ch%u %g", unsigned(ch), chosen);
     return chosen;
 }
@@ -297,7 +411,21 @@ std::uint8_t ScpSetResolution(TpHandle h, std::uint8_t bits)
     return bits;
 }
 
-double ScpSetTriggerTimeOut(TpHandle h, double timeout) { return scope(h) ? timeout : 0; }
+// A time-out in seconds, or TO_INFINITY: wait for the trigger for ever.
+double ScpSetTriggerTimeOut(TpHandle h, double timeout)
+{
+    ScopeShared* s = scope(h);
+    if (!s) return 0;
+    if (timeout != TO_INFINITY && !(timeout >= 0)) return status(INVALID_VALUE), lib().setup.timeOut;
+    constexpr double kLongest = 1e6;  // seconds: longer ones are clipped, as the device does
+    if (timeout > kLongest) {
+        status(VALUE_CLIPPED);
+        timeout = kLongest;
+    }
+    lib().setup.timeOut = timeout;
+    note(s, "trigger time-out %g", timeout);
+    return timeout;
+}
 
 double ScpGetSampleFrequencyMax(TpHandle h) { return scope(h) ? sim::kClock : 0; }
 
@@ -336,12 +464,13 @@ double ScpSetSampleFrequency(TpHandle h, double f)
     std::int32_t st;
     const double actual = nearestFrequency(f, st);
     status(st);
-    if (actual > 0) lib().frequency = actual;
-    note(s, "sample frequency %.15g", lib().frequency);
-    return lib().frequency;
+    Setup& u = lib().setup;
+    if (actual > 0) u.frequency = actual;
+    note(s, "sample frequency %.15g", u.frequency);
+    return u.frequency;
 }
 
-double ScpGetSampleFrequency(TpHandle h) { return scope(h) ? lib().frequency : 0; }
+double ScpGetSampleFrequency(TpHandle h) { return scope(h) ? lib().setup.frequency : 0; }
 
 std::uint64_t ScpSetRecordLength(TpHandle h, std::uint64_t length)
 {
@@ -349,12 +478,12 @@ std::uint64_t ScpSetRecordLength(TpHandle h, std::uint64_t length)
     if (!s) return 0;
     std::uint64_t actual = std::clamp<std::uint64_t>(length, 1, sim::kMaxRecord);
     if (actual != length) status(VALUE_CLIPPED);
-    lib().length = actual;
+    lib().setup.length = actual;
     note(s, "record length %llu", static_cast<unsigned long long>(actual));
     return actual;
 }
 
-std::uint64_t ScpGetRecordLength(TpHandle h) { return scope(h) ? lib().length : 0; }
+std::uint64_t ScpGetRecordLength(TpHandle h) { return scope(h) ? lib().setup.length : 0; }
 
 double ScpSetPreSampleRatio(TpHandle h, double ratio)
 {
@@ -362,84 +491,109 @@ double ScpSetPreSampleRatio(TpHandle h, double ratio)
     if (!s) return 0;
     const double r = std::clamp(ratio, 0.0, 1.0);
     if (r != ratio) status(VALUE_CLIPPED);
-    s->preSampleRatio = r;
+    lib().setup.preSampleRatio = r;
     note(s, "pre-sample ratio %g", r);
     return r;
 }
 
-// Blocks older than this when the scope is armed again are dropped: the hardware's
-// own re-arm covers a late reader, not a measurement started afresh.
-constexpr std::int64_t kStaleNs = 50'000'000;
-
-static std::int64_t monotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
+// Arms one block. Auto ranging picks each input's range from the previous block.
 TpBool ScpStart(TpHandle h)
 {
     ScopeShared* s = scope(h);
     if (!s) return 0;
     Library& l = lib();
     if (!stationAlive(s)) return status(UNSUCCESSFUL), 0;
-    if (l.running) return status(MEASUREMENT_RUNNING), 0;
-    const bool changed = s->sampleFrequency.load() != l.frequency || s->recordLength.load() != l.length ||
-                         s->range[0].load() != l.range[0] || s->range[1].load() != l.range[1];
-    s->sampleFrequency = l.frequency;
-    s->recordLength = l.length;
-    s->range[0] = l.range[0];
-    s->range[1] = l.range[1];
-    if (changed || !s->armed.load(std::memory_order_acquire)) {
-        s->readSeq.store(s->writeSeq.load(std::memory_order_acquire), std::memory_order_release);
-        s->armed.store(1, std::memory_order_release);
-    } else {
-        const std::int64_t oldest = monotonicNs() - kStaleNs;
-        std::uint64_t r = s->readSeq.load(std::memory_order_relaxed);
-        while (r < s->writeSeq.load(std::memory_order_acquire) && s->slot[r % ScopeShared::kSlots].timeNs < oldest) ++r;
-        s->readSeq.store(r, std::memory_order_release);
+    if (l.started && s->state.load(std::memory_order_acquire) != ScopeShared::kCaptured)
+        return status(MEASUREMENT_RUNNING), 0;
+    if (l.started) s->dropped.fetch_add(1, std::memory_order_relaxed);  // complete, never read
+    Setup& u = l.setup;
+    for (int ch = 0; ch < 2; ++ch) {
+        double r = u.range[ch];
+        if (u.autoRanging[ch]) {
+            r = kRanges[std::size(kRanges) - 1];
+            for (double c : kRanges)
+                if (c >= 1.1 * u.lastPeak[ch]) {
+                    r = c;
+                    break;
+                }
+        }
+        s->range[ch] = r;
     }
-    l.running = true;
+    s->sampleFrequency = u.frequency;
+    s->recordLength = u.length;
+    s->preSampleRatio = u.preSampleRatio;
+    s->triggerEnabled = u.ext1 ? 1 : 0;
+    s->triggerKind = std::uint32_t(u.ext1Kind);
+    l.armNs = monotonicNs();
+    l.started = true;
+    s->state.store(ScopeShared::kArmed, std::memory_order_release);
     return 1;
 }
 
+// Ends the measurement; a block not yet read is gone.
 TpBool ScpStop(TpHandle h)
 {
     ScopeShared* s = scope(h);
     if (!s) return 0;
-    s->armed.store(0, std::memory_order_release);
-    lib().running = false;
+    Library& l = lib();
+    // A pulse filling the block at this moment finishes first.
+    s->lastStopNs.store(monotonicNs(), std::memory_order_relaxed);
+    std::uint32_t st = s->state.load(std::memory_order_acquire);
+    while (st == ScopeShared::kFilling) st = s->state.load(std::memory_order_acquire);
+    if (l.started && st == ScopeShared::kCaptured) s->dropped.fetch_add(1, std::memory_order_relaxed);
+    s->state.store(ScopeShared::kIdle, std::memory_order_release);
+    l.started = false;
     return 1;
 }
 
+// New, unread data: the block is complete, its post-trigger part recorded.
 TpBool ScpIsDataReady(TpHandle h)
 {
     ScopeShared* s = scope(h);
-    if (!s || !lib().running) return 0;
-    const std::uint64_t r = s->readSeq.load(std::memory_order_relaxed);
-    return s->slot[r % ScopeShared::kSlots].seq.load(std::memory_order_acquire) == r + 1;
+    if (!s) return 0;
+    if (!blockReady(lib(), s)) return 0;
+    std::int64_t unseen = 0;
+    s->block.seenNs.compare_exchange_strong(unseen, monotonicNs(), std::memory_order_relaxed);
+    return 1;
 }
 
-TpBool ScpIsRunning(TpHandle h) { return scope(h) && lib().running; }
+// Measuring from ScpStart; then, as the station chooses, until the block is complete
+// or until it has been read.
+TpBool ScpIsRunning(TpHandle h)
+{
+    ScopeShared* s = scope(h);
+    if (!s) return 0;
+    Library& l = lib();
+    if (!l.started) return 0;
+    if (s->runningUntilRead.load(std::memory_order_relaxed)) return 1;
+    return blockReady(l, s) ? 0 : 1;
+}
 
 std::uint64_t ScpGetData2Ch(TpHandle h, float* ch1, float* ch2, std::uint64_t start, std::uint64_t count)
 {
     ScopeShared* s = scope(h);
     if (!s) return 0;
-    if (!ScpIsDataReady(h)) return status(UNSUCCESSFUL), 0;
-    const std::uint64_t r = s->readSeq.load(std::memory_order_relaxed);
-    const ScopeShared::Slot& slot = s->slot[r % ScopeShared::kSlots];
-    const std::uint64_t n = slot.length;
+    Library& l = lib();
+    if (!blockReady(l, s)) return status(UNSUCCESSFUL), 0;
+    const ScopeShared::Block& b = s->block;
+    const std::uint64_t n = b.length;
     std::uint64_t m = 0;
     if (start < n) {
         m = std::min(count, n - start);
-        if (ch1) std::memcpy(ch1, slot.ch[0] + start, m * sizeof(float));
-        if (ch2) std::memcpy(ch2, slot.ch[1] + start, m * sizeof(float));
+        if (ch1) std::memcpy(ch1, b.ch[0] + start, m * sizeof(float));
+        if (ch2) std::memcpy(ch2, b.ch[1] + start, m * sizeof(float));
     }
-    // The block is taken: the slot is free again and the scope idle until armed.
-    s->readSeq.store(r + 1, std::memory_order_release);
-    lib().running = false;
+    if (m < count) status(VALUE_CLIPPED);
+    for (int c = 0; c < 2; ++c) {
+        if (!l.setup.autoRanging[c]) continue;
+        float peak = 0;
+        for (std::uint64_t k = 0; k < n; ++k) peak = std::max(peak, std::fabs(b.ch[c][k]));
+        l.setup.lastPeak[c] = peak;
+    }
+    // Read: the scope is idle until it is armed again.
+    s->reads.fetch_add(1, std::memory_order_relaxed);
+    s->state.store(ScopeShared::kIdle, std::memory_order_release);
+    l.started = false;
     return m;
 }
 

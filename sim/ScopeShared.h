@@ -10,7 +10,7 @@
 namespace sim {
 
 constexpr std::uint32_t kScopeMagic = 0x4F525658;  // "XVRO"
-constexpr std::uint32_t kScopeVersion = 2;
+constexpr std::uint32_t kScopeVersion = 3;
 constexpr std::uint64_t kMaxRecord = 131072;
 constexpr double kClock = 50e6;  // sample clock; frequencies are kClock / integer
 
@@ -25,30 +25,48 @@ struct ScopeShared {
     std::uint32_t serial, vendorId, productId, calibrationDate;
     std::uint64_t driverVersion, firmwareVersion;
 
-    // Set-up written by the library.
+    // Set-up written by the library at each ScpStart, read by the station at a pulse.
     std::atomic<double> sampleFrequency;
     std::atomic<std::uint64_t> recordLength;
     std::atomic<double> preSampleRatio;
     std::atomic<double> range[2];
-    std::atomic<std::uint32_t> triggerEnabled;
-    std::atomic<std::uint32_t> triggerKind;
+    std::atomic<std::uint32_t> triggerEnabled;  // EXT 1
+    std::atomic<std::uint32_t> triggerKind;     // EXT 1: rising or falling edge
 
-    // Hand-over. The scope re-arms in hardware after every block and keeps up to
-    // kSlots blocks, so a reader that is late by a few milliseconds loses nothing.
-    // The station writes block w (counting from 0) into slot w % kSlots and then
-    // publishes slot.seq = w + 1; it never overwrites a block the reader has not
-    // taken (readSeq counts the blocks taken).
-    std::atomic<std::uint32_t> armed;        // set by ScpStart, cleared by ScpStop
-    std::atomic<std::uint64_t> writeSeq;     // blocks written
-    std::atomic<std::uint64_t> readSeq;      // blocks taken or dropped by the library
-    std::atomic<std::uint64_t> pulses;       // trigger pulses seen
-    std::atomic<std::uint64_t> delivered;    // blocks written
-    std::atomic<std::uint64_t> missed;       // pulses lost: not armed, or all slots full
+    // Hand-over of the one block that each ScpStart arms, as in the real scope: a
+    // pulse while the scope is not armed (not started yet, or its block taken and not
+    // yet read) is missed. Whoever moves the state from kArmed to kFilling writes the
+    // block: the station on a pulse, the library on a trigger time-out.
+    static constexpr std::uint32_t kIdle = 0, kArmed = 1, kFilling = 2, kCaptured = 3;
+    std::atomic<std::uint32_t> state;
+    std::atomic<std::uint64_t> pulses;     // trigger pulses seen
+    std::atomic<std::uint64_t> delivered;  // blocks written by a pulse
+    std::atomic<std::uint64_t> missed;     // pulses that found the scope not armed
+    std::atomic<std::uint64_t> armedPulses;  // pulses that found it armed
+    std::atomic<std::uint64_t> reads;        // blocks the program read
+    std::atomic<std::uint64_t> dropped;      // blocks complete but never read (a new start, a stop)
 
-    // For measuring the trip path: the time from the newest block's trigger to each
-    // "X" the instrument received, in nanoseconds (a ring of the last 1024).
+    // The station's choice where the header leaves it open: 1, ScpIsRunning stays
+    // true until the block is read; 0, it turns false once the block is complete.
+    std::atomic<std::uint32_t> runningUntilRead;
+
+    // The library's protocol as the station sees it: LibInit's reference count in the
+    // program's library, the scopes it closed.
+    std::atomic<std::int32_t> libraryInits;
+    std::atomic<std::uint64_t> closes;
+    std::atomic<std::uint32_t> busy;  // another program holds the scope: opening it fails
+    std::atomic<std::uint32_t> noExt1;  // a scope without the EXT 1 trigger input
+
+    // For measuring the trip path: for each "X" the instrument received, the time
+    // from the newest block being ready in the library to its reception; the part of
+    // it until the program first asked and found the block ready (its poll interval
+    // and its timer's lateness); and the program's part, up to the ScpStop that follows
+    // its "X" at once. In nanoseconds (a ring of the last 1024); -1 when not known.
     std::atomic<std::uint64_t> offCommands;
     std::int64_t offLatencyNs[1024];
+    std::int64_t offSeenNs[1024];
+    std::int64_t offProgramNs[1024];
+    std::atomic<std::int64_t> lastStopNs;
 
     // The set-up as the library receives it, one line per setting, for the station's
     // transcript: the library writes entry k into note[k % kNotes] and then publishes
@@ -60,13 +78,15 @@ struct ScopeShared {
         char text[56];
     } note[kNotes];
 
-    static constexpr int kSlots = 4;
-    struct Slot {
-        std::atomic<std::uint64_t> seq;
+    struct Block {
         std::uint64_t length;
-        std::int64_t timeNs;  // CLOCK_MONOTONIC of the trigger
+        std::int64_t triggerNs;  // CLOCK_MONOTONIC of the trigger
+        // Trigger plus the post-trigger part of the record; read by the station's main
+        // thread for the trip latency while the pulse thread may write the next one.
+        std::atomic<std::int64_t> readyNs;
+        std::atomic<std::int64_t> seenNs;  // the program's first ScpIsDataReady that said so
         float ch[2][kMaxRecord];
-    } slot[kSlots];
+    } block;
 };
 
 // Where station and library meet: ORVEX_STATION_SCOPE, else the runtime directory.

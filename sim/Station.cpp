@@ -32,6 +32,8 @@ void sleepUntil(std::int64_t ns)
 
 // A current this far beyond the range makes the instrument protect itself.
 constexpr double kProtectionFactor = 3.0;
+// The EXT 1 pulse rises with the high-voltage pulse and falls this much later.
+constexpr double kExtPulseWidth = 0.001;
 
 }  // namespace
 
@@ -89,6 +91,7 @@ bool Station::start(QString& error)
     shared_->range[0] = 8;
     shared_->range[1] = 8;
     shared_->triggerKind = 1;
+    shared_->runningUntilRead = options_.runningUntilRead ? 1 : 0;
     shared_->stationPid = ::getpid();
     QFile rendezvous(path);
     if (!rendezvous.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -175,14 +178,18 @@ void Station::onInstrumentBytes(const QByteArray& bytes)
     for (const std::string& c : r.commands) {
         transcript("instrument", '<', QByteArray::fromStdString(c));
         if (c == "X;" && shared_) {
-            // The newest block by its own stamp: the program may have taken it before
-            // the pulse thread got round to counting it.
-            std::int64_t block = 0;
-            for (const ScopeShared::Slot& slot : shared_->slot)
-                if (slot.seq.load(std::memory_order_acquire) > 0) block = std::max(block, slot.timeNs);
-            if (block > 0) {
+            // The block most recently ready: the program may have taken it already.
+            const ScopeShared::Block& b = shared_->block;
+            const std::int64_t ready = b.readyNs.load(std::memory_order_relaxed), seen = b.seenNs.load(std::memory_order_relaxed);
+            // A block whose post-trigger part is still being recorded is not the one
+            // the "X" answers (the program armed the scope again before its check).
+            const std::int64_t now = nowNs();
+            if (ready > 0 && ready <= now) {
                 const std::uint64_t k = shared_->offCommands.load(std::memory_order_relaxed);
-                shared_->offLatencyNs[k % 1024] = nowNs() - block;
+                shared_->offLatencyNs[k % 1024] = now - ready;
+                shared_->offSeenNs[k % 1024] = seen > 0 ? seen - ready : -1;
+                const std::int64_t stop = shared_->lastStopNs.load(std::memory_order_relaxed);
+                shared_->offProgramNs[k % 1024] = stop > ready ? stop - ready : -1;
                 shared_->offCommands.store(k + 1, std::memory_order_release);
             }
         }
@@ -257,6 +264,12 @@ void Station::replug(bool panel)
 
 void Station::setPulseHz(double hz) { pulseHz_ = hz; }
 
+void Station::setRunningUntilRead(bool untilRead)
+{
+    options_.runningUntilRead = untilRead;
+    if (shared_) shared_->runningUntilRead = untilRead ? 1 : 0;
+}
+
 StationStatus Station::status() const
 {
     StationStatus s;
@@ -269,6 +282,9 @@ StationStatus Station::status() const
     s.setpoint = instrument_.setpoint();
     s.pulses = shared_ ? shared_->pulses.load() : 0;
     s.delivered = shared_ ? shared_->delivered.load() : 0;
+    s.missed = shared_ ? shared_->missed.load() : 0;
+    s.libraryInits = shared_ ? shared_->libraryInits.load() : 0;
+    s.closes = shared_ ? shared_->closes.load() : 0;
     s.silent = silent_;
     s.noTrigger = noTrigger_;
     s.instrumentPlugged = instrumentLink_ && instrumentLink_->plugged();
@@ -293,11 +309,16 @@ bool Station::command(const QString& text, QString& answer)
     else if (verb == "notrigger") setNoTrigger(on);
     else if (verb == "pulse-hz") setPulseHz(arg.toDouble());
     else if (verb == "scope" && arg == "nan") scopeNan();
+    else if (verb == "scope" && arg == "busy" && shared_) shared_->busy = w.size() < 3 || w[2] != "off";
+    else if (verb == "scope" && arg == "noext1" && shared_) shared_->noExt1 = w.size() < 3 || w[2] != "off";
+    else if (verb == "scope" && arg == "running" && w.size() > 2 && (w[2] == "until-read" || w[2] == "until-complete"))
+        setRunningUntilRead(w[2] == "until-read");
     else if (verb == "state") {
         const StationStatus s = status();
         answer = QString("output=%1 VR=%2 IR=%3 RR=%4 BR=%5 S=%6 pulses=%7 delivered=%8 object=%9")
                      .arg(s.outputOn ? "on" : "off").arg(s.vr).arg(s.ir).arg(s.rr).arg(s.br).arg(s.setpoint)
-                     .arg(s.pulses).arg(s.delivered).arg(QString::fromStdString(s.object));
+                     .arg(s.pulses).arg(s.delivered).arg(QString::fromStdString(s.object)) +
+                 QString(" missed=%1 library-inits=%2 closes=%3").arg(s.missed).arg(s.libraryInits).arg(s.closes);
     } else answer = "unknown command: " + text;
     return true;
 }
@@ -372,18 +393,24 @@ void Station::firePulse(PulseGenerator& generator)
     r.range[0] = s.range[0].load();
     r.range[1] = s.range[1].load();
 
+    // With the falling edge the scope triggers at the end of the EXT 1 pulse.
+    r.triggerDelay = s.triggerKind.load() == 2 ? kExtPulseWidth : 0.0;
     double peak;
-    const std::uint64_t w = s.writeSeq.load(std::memory_order_relaxed);
     const bool triggered = s.triggerEnabled.load() && !noTrigger_;
-    const bool armed = s.armed.load(std::memory_order_acquire);
-    if (triggered && armed && w - s.readSeq.load(std::memory_order_acquire) < ScopeShared::kSlots) {
-        ScopeShared::Slot& slot = s.slot[w % ScopeShared::kSlots];
-        peak = generator.fill(r, {slot.ch[0], r.length}, {slot.ch[1], r.length});
-        if (nanNext_.exchange(false) && r.length > 0) slot.ch[1][r.length / 2] = std::nanf("");
-        slot.length = r.length;
-        slot.timeNs = nowNs();
-        slot.seq.store(w + 1, std::memory_order_release);
-        s.writeSeq.store(w + 1, std::memory_order_release);
+    std::uint32_t armed = ScopeShared::kArmed;
+    if (triggered && s.state.compare_exchange_strong(armed, ScopeShared::kFilling, std::memory_order_acq_rel)) {
+        s.armedPulses.fetch_add(1, std::memory_order_relaxed);
+        ScopeShared::Block& b = s.block;
+        const std::int64_t at = nowNs();
+        peak = generator.fill(r, {b.ch[0], r.length}, {b.ch[1], r.length});
+        if (nanNext_.exchange(false) && r.length > 0) b.ch[1][r.length / 2] = std::nanf("");
+        b.length = r.length;
+        b.triggerNs = at + std::int64_t(r.triggerDelay * 1e9);
+        // Ready once the part after the trigger has been recorded.
+        b.readyNs.store(b.triggerNs + std::int64_t((1.0 - r.preSampleRatio) * double(r.length) / r.sampleFrequency * 1e9),
+                        std::memory_order_relaxed);
+        b.seenNs.store(0, std::memory_order_relaxed);
+        s.state.store(ScopeShared::kCaptured, std::memory_order_release);
         s.delivered.fetch_add(1, std::memory_order_relaxed);
     } else {
         if (triggered) s.missed.fetch_add(1, std::memory_order_relaxed);

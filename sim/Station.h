@@ -20,13 +20,17 @@ namespace sim {
 struct StationOptions {
     QString instrumentPath, panelPath, scopePath, transcriptPath;
     double pulseHz = 0;  // 0: the instrument's own rate
+    // ScpIsRunning stays true until the block is read (else: until it is complete).
+    bool runningUntilRead = true;
     std::string object = "varistor-470";
 };
 
 struct StationStatus {
     bool outputOn = false;
     int vr = 0, ir = 0, rr = 0, br = 0, setpoint = 0;
-    std::uint64_t pulses = 0, delivered = 0;
+    std::uint64_t pulses = 0, delivered = 0, missed = 0;
+    int libraryInits = 0;
+    std::uint64_t closes = 0;
     bool silent = false, noTrigger = false, instrumentPlugged = true;
     std::string object;
 };
@@ -49,6 +53,7 @@ public:
     void unplug(bool panel = false);
     void replug(bool panel = false);
     void setPulseHz(double hz);
+    void setRunningUntilRead(bool untilRead);
     // The next block the scope delivers holds a sample that is not a number.
     void scopeNan() { nanNext_ = true; }
     // One text command of the headless mode; false for "quit".

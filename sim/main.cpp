@@ -33,6 +33,11 @@ const char* kHeadlessHelp =
     "  replug [panel]    plug it in again\n"
     "  pulse-hz N        pulse N times a second while the output is on (0: the instrument's rate)\n"
     "  scope nan         the next block holds a sample that is not a number (a scope fault)\n"
+    "  scope busy [off]  another program holds the scope: opening it fails\n"
+    "  scope noext1 [off] the scope has no EXT 1 trigger input\n"
+    "  scope running until-read|until-complete\n"
+    "                    ScpIsRunning stays true until the block is read, or turns false\n"
+    "                    once it is complete (the scope library's header leaves it open)\n"
     "  state             print the instrument's state\n"
     "  quit              end the station\n";
 
@@ -60,7 +65,10 @@ int main(int argc, char** argv)
     const QCommandLineOption transcriptOpt("transcript", "Write every command and reply to FILE.", "FILE");
     const QCommandLineOption pulseOpt("pulse-hz", "Pulse N times a second while the output is on.", "N", "0");
     const QCommandLineOption objectOpt("object", "Test object at start.", "NAME", "varistor-470");
-    parser.addOptions({headlessOpt, instrumentOpt, panelOpt, scopeOpt, transcriptOpt, pulseOpt, objectOpt});
+    const QCommandLineOption runningOpt("scope-running", "until-read: ScpIsRunning stays true until the block is read "
+                                        "(default); until-complete: it turns false once the block is complete.",
+                                        "WHEN", "until-read");
+    parser.addOptions({headlessOpt, instrumentOpt, panelOpt, scopeOpt, transcriptOpt, pulseOpt, objectOpt, runningOpt});
     parser.process(app);
 
     sim::StationOptions options;
@@ -72,6 +80,12 @@ int main(int argc, char** argv)
     options.transcriptPath = parser.value(transcriptOpt);
     options.pulseHz = parser.value(pulseOpt).toDouble();
     options.object = parser.value(objectOpt).toStdString();
+    const QString running = parser.value(runningOpt);
+    if (running != "until-read" && running != "until-complete") {
+        std::fprintf(stderr, "--scope-running takes until-read or until-complete\n");
+        return 2;
+    }
+    options.runningUntilRead = running == "until-read";
     sim::TestObject probe;
     if (!sim::MakeTestObject(options.object, probe)) {
         std::fprintf(stderr, "unknown test object: %s\n", options.object.c_str());

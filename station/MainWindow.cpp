@@ -249,7 +249,9 @@ void TFoOrvex::setLinkState(bool connected)
 {
     if (linkDown_ == !connected) return;
     linkDown_ = !connected;
-    const TShownText down{QStringLiteral("Messgerät nicht verbunden")};
+    // A port that does not exist is named with the ports there are.
+    const QString why = instrument_ ? instrument_->PortProblem() : QString();
+    const TShownText down(QStringLiteral("Messgerät nicht verbunden"), why.isEmpty() ? QString() : QStringLiteral(": ") + why);
     top_->SetLinkState(connected ? TShownText() : down);
     WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Messgerät verbunden") : down.German());
 }

@@ -26,8 +26,12 @@ struct StationProcess {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
+        // The ctest list runs the scope's suites once per ScpIsRunning behaviour.
+        QStringList running;
+        if (const QString when = qEnvironmentVariable("ORVEX_TEST_SCOPE_RUNNING"); !when.isEmpty())
+            running = {"--scope-running", when};
         process.start(ORVEX_STATION, QStringList{"--headless", "--instrument", instrument, "--panel", panel, "--scope",
-                                                 scope, "--transcript", transcript} + extra);
+                                                 scope, "--transcript", transcript} + running + extra);
         if (!process.waitForStarted()) return false;
         for (int i = 0; i < 100; ++i) {
             if (QFile::exists(instrument) && QFile::exists(scope) && QFile::exists(panel)) return true;
@@ -39,6 +43,23 @@ struct StationProcess {
     {
         process.write((line + "\n").toUtf8());
         process.waitForBytesWritten();
+    }
+    // One "key=value" of the answer to "state" ("output=on ... missed=3 ..."); -1 without it.
+    long long stateValue(const QString& key)
+    {
+        process.readAllStandardOutput();
+        say("state");
+        QByteArray got;
+        while (process.waitForReadyRead(5000)) {
+            got += process.readAllStandardOutput();
+            const int at = got.lastIndexOf("output=");
+            if (at < 0 || got.indexOf('\n', at) < 0) continue;
+            const QByteArray answer = got.mid(at, got.indexOf('\n', at) - at);
+            for (const QByteArray& word : answer.split(' '))
+                if (word.startsWith(key.toUtf8() + '=')) return word.mid(key.size() + 1).toLongLong();
+            return -1;
+        }
+        return -1;
     }
     QByteArray transcriptText() const
     {

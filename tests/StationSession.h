@@ -23,11 +23,11 @@ struct StationSession : ::testing::Test {
     ProgramRun program;
     QProcessEnvironment programEnvironment;  // set over the program's usual environment
 
-    // Starts the station, writes the INI (links to the station, then `extraIni`) and
+    // Starts the station (unless it runs), writes the INI (links to the station, then `extraIni`) and
     // starts the program with the given scope library.
     void startProgram(const QByteArray& extraIni, const QString& library)
     {
-        ASSERT_TRUE(station.start());
+        if (station.process.state() == QProcess::NotRunning) ASSERT_TRUE(station.start());
         QDir().mkpath(stationDir + "/Config");
         QFile ini(stationDir + "/Config/VENDRICK.INI");
         ini.open(QIODevice::WriteOnly);

@@ -16,6 +16,17 @@ struct ScopeRun : StationSession {
     {
         StationSession::startProgram(extraIni, library);
     }
+    // Started with the panel's knobs: element "1 +", 5 %, on.
+    void startMeasuring(const QByteArray& extraIni)
+    {
+        startProgram("AAktiv=1\r\nCAktiv=1\r\nDAktiv=0\r\n" + extraIni);
+        waitFor("A;", 5000);
+        for (const char* c : {"panel C+1", "panel D+5", "panel S"}) {
+            station.say(c);
+            QThread::msleep(300);
+        }
+        waitFor("O;", 3000);
+    }
 };
 
 }  // namespace
@@ -128,13 +139,7 @@ TEST_F(ScopeRun, NegativeElementOnTheDiodeTrips)
 // A block with a sample that is not a number is a scope fault: the output goes off.
 TEST_F(ScopeRun, NonFiniteSampleSwitchesOff)
 {
-    startProgram("AAktiv=1\r\nCAktiv=1\r\nDAktiv=0\r\n");
-    waitFor("A;", 5000);
-    for (const char* c : {"panel C+1", "panel D+5", "panel S"}) {
-        station.say(c);
-        QThread::msleep(300);
-    }
-    waitFor("O;", 3000);
+    startMeasuring("");
     QThread::msleep(1000);
     const qsizetype before = sentCommands().size();
     station.say("scope nan");
@@ -178,13 +183,7 @@ TEST_F(ScopeRun, NoScopeEndsAfterThePause)
 // temporary folder: one line per sample and the two scale factors.
 TEST_F(ScopeRun, DebugDumpsLandInTheTemporaryFolder)
 {
-    startProgram("DebugModus=ja\r\nAAktiv=1\r\nCAktiv=1\r\nDAktiv=0\r\n");
-    waitFor("A;", 5000);
-    for (const char* c : {"panel C+1", "panel D+5", "panel S"}) {
-        station.say(c);
-        QThread::msleep(300);
-    }
-    waitFor("O;", 3000);
+    startMeasuring("DebugModus=ja\r\n");
     const QString dump = stationDir + "/Temp/testdaten_1.csv";
     for (int i = 0; i < 50 && !QFile::exists(dump); ++i) QThread::msleep(100);
     ASSERT_TRUE(program.terminate());
@@ -195,6 +194,46 @@ TEST_F(ScopeRun, DebugDumpsLandInTheTemporaryFolder)
     EXPECT_EQ(lines.size(), 3438 + 2 + 1);  // samples, F1 and F2, and the end of the last line
     EXPECT_TRUE(lines[3438].startsWith("F1: ")) << lines[3438].toStdString();
     EXPECT_TRUE(lines[0].endsWith("\r") && lines[0].contains(';'));
+}
+
+// The library's end at the program's end: the scope closed, then LibExit balancing
+// LibInit, also when the end comes during a measurement or the scope could not be
+// opened (another program holds it).
+TEST_F(ScopeRun, ScopeClosedAndLibraryExitedAtTheEnd)
+{
+    struct Case {
+        const char* name;
+        bool measuring;
+    } const cases[] = {{"during a measurement", true}, {"scope not set up", false}};
+    for (const Case& c : cases) {
+        StationProcess& s = station;
+        ASSERT_TRUE(s.start());
+        if (!c.measuring) {
+            s.say("scope busy");
+            QThread::msleep(100);
+            startProgram("");
+            ASSERT_TRUE(program.process.waitForFinished(20000)) << c.name;
+            EXPECT_EQ(program.process.exitCode(), 0) << c.name;
+        } else {
+            startMeasuring("");
+            QThread::msleep(500);
+            EXPECT_GT(s.stateValue("delivered"), 0) << c.name;
+            ASSERT_TRUE(program.terminate()) << c.name;
+            EXPECT_FALSE(log().contains("nicht initialisiert")) << log().toStdString();
+        }
+        QThread::msleep(300);  // the station reads the library's notes every 20 ms
+        const QByteArray t = s.transcriptText();
+        const qsizetype closed = t.indexOf("scope < close"), exited = t.indexOf("scope < library exit, 0 left");
+        EXPECT_GE(exited, 0) << c.name;
+        if (c.measuring) {
+            EXPECT_GE(closed, 0) << c.name;
+            EXPECT_LT(closed, exited) << c.name;
+        } else {
+            EXPECT_LT(closed, 0) << c.name;  // nothing was opened
+        }
+        EXPECT_EQ(s.stateValue("library-inits"), 0) << c.name;
+        EXPECT_EQ(s.stop(), 0);
+    }
 }
 
 namespace {
@@ -216,7 +255,11 @@ struct ThreadRig {
         scope.ScopeReady = scope.ScopeHandle != 0;
         return scope.ScopeReady;
     }
-    ~ThreadRig() { lib.Unload(); }
+    ~ThreadRig()
+    {
+        orvex::CloseScope(lib, scope);
+        lib.Unload();
+    }
 };
 
 }  // namespace

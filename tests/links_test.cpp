@@ -1,4 +1,5 @@
 // Wire format of the instrument and panel lines.
+#include "PortList.h"
 #include "Wire.h"
 
 #include "QtPrinters.h"
@@ -116,4 +117,37 @@ TEST(Wire, PanelLines)
         EXPECT_EQ(e.sign, c.sign) << c.line;
         EXPECT_EQ(e.count, c.count) << c.line;
     }
+}
+
+// A configured port name against the ports the system lists; nothing here opens a port.
+TEST(SerialPorts, ConfiguredNameFoundOrNamedWithThePortsThereAre)
+{
+    const QList<TPortInfo> onBoard = {{"ttyS0", "/dev/ttyS0", "16550A", ""}, {"ttyUSB0", "/dev/ttyUSB0", "FT232R", "A50285BI"}};
+    const QString byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    struct Case {
+        QString configured;
+        QList<TPortInfo> ports;
+        QStringList existing;  // device files present
+        QString device;        // empty: not found
+    } const cases[] = {
+        {"COM1", onBoard, {}, "/dev/ttyS0"},              // the first on-board port
+        {"COM1", onBoard, {"/dev/COM1"}, "/dev/COM1"},    // a port of that name comes first
+        {"COM2", onBoard, {}, ""},                        // /dev/ttyS1 is not in the list
+        {"COM1", {}, {"/dev/ttyS0"}, ""},                 // the list decides, not the file
+        {"COM3", onBoard, {}, ""},
+        {byId, onBoard, {byId}, byId},                    // stable names work as they are
+        {"ttyUSB0", onBoard, {"/dev/ttyUSB0"}, "/dev/ttyUSB0"},
+        {"/dev/ttyUSB1", onBoard, {}, ""},                // an adapter not plugged in
+    };
+    for (const Case& c : cases) {
+        const TPortChoice got = ChoosePort(c.configured, c.ports, [&c](const QString& f) { return c.existing.contains(f); });
+        EXPECT_EQ(got.device, c.device) << c.configured.toStdString();
+        if (c.device.isEmpty()) {
+            EXPECT_TRUE(got.problem.contains(c.configured)) << got.problem.toStdString();
+            for (const TPortInfo& p : c.ports) EXPECT_TRUE(got.problem.contains(p.location)) << got.problem.toStdString();
+        } else {
+            EXPECT_TRUE(got.problem.isEmpty()) << got.problem.toStdString();
+        }
+    }
+    EXPECT_EQ(DescribePorts(onBoard), "/dev/ttyS0 (16550A), /dev/ttyUSB0 (FT232R, A50285BI)");
 }

@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "MessageWindow.h"
 #include "PanelWindow.h"
+#include "PortList.h"
 #include "PtyPeer.h"
 #include "SettingsModel.h"
 #include "TempStation.h"
@@ -229,6 +230,47 @@ private slots:
         QTest::keyClick(top->Testheader, Qt::Key_S);
         QCOMPARE(top->Testheader->text(), name + "s");
         QCOMPARE(QString::fromStdString(peer.read()), QString());
+    }
+
+    // A Windows INI's COM name on Linux, against a stand-in for the system's port list
+    // whose on-board port is a pseudo-terminal: "COM3" does not exist and is named with
+    // the ports there are, once in the window's log however often it is retried;
+    // "COM1" is the first on-board port and opens.
+    void windowsPortNames()
+    {
+        struct Case {
+            QString port;
+            bool opens;
+        } const cases[] = {{"COM3", false}, {"COM1", true}};
+        for (const Case& c : cases) {
+            TempStation station;
+            PtyPeer peer(station.dir.path() + "/ttyS0");
+            SetPortLister([&peer] { return QList<TPortInfo>{{"ttyS0", peer.link, "16550A", "S0"}}; });
+            TempStation::write(station.ini, ("[MESSGERAET]\r\nPort=" + c.port + "\r\n[BEDIENPANEL]\r\nPort=" +
+                                             station.dir.path() + "/nopanel\r\n").toUtf8());
+            Options() = LoadMeasurementSettings();
+            TFoOrvex main;
+            TFoMessgeraet instrument;
+            TFoBedienpanel panel;
+            TFoXYT xyt;
+            TFoADC adc;
+            main.BindWindows(&instrument, &panel, &adc, &xyt);
+            TFoMsg messages;
+            SetFoMsg(&messages);
+            if (c.opens) {
+                QTRY_VERIFY_WITH_TIMEOUT(instrument.IsOpen(), 3000);
+                QCOMPARE(main.StateText(), QString());
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(main.StateText().contains(QString::fromUtf8("Messgerät nicht verbunden")), 3000);
+                QVERIFY2(main.StateText().contains("COM3") && main.StateText().contains(peer.link + " (16550A, S0)"),
+                         qPrintable(main.StateText()));
+                QTest::qWait(2500);  // retried every second
+                QCOMPARE(instrument.LogLines().filter("COM3").size(), 1);
+                QVERIFY(!instrument.IsOpen());
+            }
+            SetFoMsg(nullptr);
+            SetPortLister({});
+        }
     }
 };
 

@@ -5,7 +5,9 @@
 #include "MainWindowFixture.h"
 #include "ParamEditor.h"
 #include "ParamsWindow.h"
+#include "PortList.h"
 
+#include <QComboBox>
 #include <QTreeWidget>
 
 using namespace orvex;
@@ -129,6 +131,28 @@ private slots:
         QVERIFY(TempStation::read(catalogFile).contains("[KAT_COM.Port]\r\nStrings=COM 1,COM 2\r\nValues=1,2\r\n"));
         w.ParamEditDone(w.Find("COM", "Port"), "COM 1");
         QVERIFY(w.Lines().contains("Port=1"));
+    }
+
+    // The serial lines' ports are picked from the system's list (here a stand-in), the
+    // port the file names kept among them; other sections' Port stays as it was.
+    void portPickListFromTheSystemsPorts()
+    {
+        SetPortLister([] { return QList<TPortInfo>{{"ttyS0", "/dev/ttyS0", "16550A", ""}, {"ttyUSB0", "/dev/ttyUSB0", "FT232R", "A1"}}; });
+        TFoParams w("Test", {"[MESSGERAET]", "Port=COM3", "[BEDIENPANEL]", "Port=/dev/ttyUSB0", "[COM]", "Port=2"}, Catalog());
+        const QString instrument = TFoParams::TextOf(w.Find("MESSGERAET", "Port"));
+        QCOMPARE(NodeClass(instrument), QString("List"));
+        QCOMPARE(NodeProps(instrument), QStringList({"COM3", "/dev/ttyS0", "/dev/ttyUSB0"}));
+        QCOMPARE(NodeProps(TFoParams::TextOf(w.Find("BEDIENPANEL", "Port"))), QStringList({"/dev/ttyS0", "/dev/ttyUSB0"}));
+        QVERIFY(NodeClass(TFoParams::TextOf(w.Find("COM", "Port"))) != QString("List"));
+        // The pick list also takes a name typed in.
+        w.show();
+        w.Tree()->editItem(w.Find("MESSGERAET", "Port"));
+        auto* box = w.Tree()->findChild<QComboBox*>();
+        QVERIFY(box && box->isEditable() && box->count() == 3);
+        w.Tree()->closePersistentEditor(w.Find("MESSGERAET", "Port"));
+        w.ParamEditDone(w.Find("MESSGERAET", "Port"), "/dev/ttyS0");
+        QVERIFY(w.Lines().contains("Port=/dev/ttyS0"));
+        SetPortLister({});
     }
 
     void linkedValuesKeepTheirCatalog()

@@ -35,8 +35,28 @@ private slots:
         QCOMPARE(lines.last(), QString("   100000000 ns = 10,00 Hz"));
         QVERIFY(lines.contains("   1000000 ns = 1000,00 Hz"));
         QVERIFY(config.text().contains("SamplefreqDC=312500\r\n"));
+        CloseScope(LibTiePie(), Scope());
         LibTiePie().Unload();
         Scope().ScopeReady = false;
+        QCOMPARE(station.stop(), 0);
+    }
+
+    // A scope without EXT 1 cannot see a pulse: the info window says so, last.
+    void missingTriggerInputIsNamed()
+    {
+        StationProcess station;
+        QVERIFY(station.start());
+        station.say("scope noext1");
+        QVERIFY(station.stateValue("pulses") >= 0);  // the command has been taken
+        qputenv("ORVEX_STATION_SCOPE", station.scope.toLocal8Bit());
+        QVERIFY(LibTiePie().Load(ORVEX_VIRTUAL_SCOPE));
+        TempStation config;
+        TFoADC info;
+        QVERIFY(InitScope(&info, false));
+        QCoreApplication::processEvents();
+        QCOMPARE(info.Lines().last(), QString("Triggereingang EXT 1 nicht gefunden"));
+        CloseScope(LibTiePie(), Scope());
+        LibTiePie().Unload();
         QCOMPARE(station.stop(), 0);
     }
 

@@ -56,8 +56,8 @@ TEST(ScopeBinding, EntriesByNameUnresolvedStayEmpty)
     EXPECT_FALSE(lib.LibIsInitialized());  // unbound entries answer their default
 
     ASSERT_TRUE(lib.Load(ORVEX_PARTIAL_SCOPE_LIB)) << lib.Error();
-    EXPECT_EQ(lib.BoundCount(), 3);
-    EXPECT_TRUE(lib.LibIsInitialized());
+    EXPECT_EQ(lib.BoundCount(), 4);
+    EXPECT_TRUE(lib.LibIsInitialized());  // LibInit right after binding
     EXPECT_EQ(lib.LibGetVersion(), 0x0002000300040005ull);
     EXPECT_EQ(lib.pScpStart, nullptr);
     EXPECT_EQ(lib.ScpStart(1u), 0);
@@ -65,7 +65,7 @@ TEST(ScopeBinding, EntriesByNameUnresolvedStayEmpty)
     lib.Unload();
     EXPECT_FALSE(lib.Loaded());
     EXPECT_EQ(lib.BoundCount(), 0);
-    EXPECT_STREQ(std::getenv("ORVEX_PARTIAL_EXITED"), "1");  // LibExit ran before unloading
+    EXPECT_STREQ(std::getenv("ORVEX_PARTIAL_EXITED"), "1");  // LibExit, balancing it, before unloading
 
     setenv("ORVEX_SCOPE_LIBRARY", "/some/libvirtual.so", 1);
     EXPECT_EQ(TLibTiePie::DefaultFileName(), "/some/libvirtual.so");

@@ -145,5 +145,6 @@ TEST(AcquisitionSoak, RampsTripsAndReadersWithoutRaces)
     EXPECT_GT(copies, 10);
     EXPECT_GT(link.trips.load(), 1);
     EXPECT_TRUE(std::isfinite(checksum + storeChecksum));
+    CloseScope(lib, scope);
     lib.Unload();
 }
