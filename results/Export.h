@@ -22,6 +22,10 @@ struct TSeriesSnapshot {
 // Factors to volt and ampere by the unit text, the letters A to Z compared without case.
 double VoltFactor(const QString& unit);
 double AmpereFactor(const QString& unit);
+// Values from one pair of units into another, the same volts and amperes: points stored
+// in one range's units drawn on the axes of another.
+void ConvertUnits(std::vector<double>& U, std::vector<double>& I, const QString& fromU, const QString& fromI,
+                  const QString& toU, const QString& toI);
 // "0.000000E+0" with the given decimal mark: 1234.5 -> "1,234500E+3".
 QString ScientificText(double value, QChar decimalMark);
 

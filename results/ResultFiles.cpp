@@ -1,11 +1,9 @@
 #include "ResultFiles.h"
 
 #include "ProgramEnd.h"
-#include "SafeFile.h"
 #include "Translate.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace orvex {
@@ -17,106 +15,66 @@ QString ResultFileName(const TSaveJob& job, const QString& ending)
 
 namespace {
 
-class TExportRun {
+// The members of the five exports, in their order; each makes its bytes only when the
+// set is written, after the question.
+class TExportMembers {
 public:
-    TExportRun(const TSaveJob& job, const TSaveHooks& hooks, TSaveOutcome& out) : job_(job), hooks_(hooks), out_(out) {}
+    TExportMembers(const TSaveJob& job, const TSaveHooks& hooks) : job_(job), hooks_(hooks) {}
 
-    // Each export: false ends the save (the reason is in the outcome).
-    bool Xls()
+    void AddTo(TFileSet& set) const
     {
-        if (!job_.xls || ProgramEndRequested) return true;
-        return text(QStringLiteral(".xls"), QString(), [this] {
-            QByteArray bytes = XlsBytes(job_.points, job_.decimals, job_.decimalMark, hooks_.xlsProgress);
-            if (hooks_.xlsProgress) hooks_.xlsProgress(job_.points.Count(), job_.points.Count());
-            return bytes;
-        });
-    }
-    bool Crv()
-    {
-        if (!job_.crv || ProgramEndRequested) return true;
-        return text(QStringLiteral(".crv"), TranslateText(QStringLiteral("Speichere Kennlinie als CRV")),
-                    [this] { return CrvBytes(job_.points, job_.title, job_.date, job_.decimalMark); });
-    }
-    bool Csv()
-    {
-        if (!job_.csv || ProgramEndRequested) return true;
-        return text(job_.csvExtension, TranslateText(QStringLiteral("Speichere Kennlinie als CSV")),
-                    [this] { return CsvBytes(job_.points, job_.separator, job_.decimalMark); });
-    }
-    bool Picture(TPicture which)
-    {
-        const bool due = which == TPicture::Kennlinie ? job_.kennlinieJpg : job_.lastPicture;
-        if (!due || ProgramEndRequested) return true;
-        if (hooks_.pauseDisplay) hooks_.pauseDisplay(which);
-        // The screen gets its styling and its live curve back whatever happens below.
-        const auto restore = qScopeGuard([&] {
-            if (hooks_.restoreDisplay) hooks_.restoreDisplay(which);
-        });
-        const QString path =
-            ResultFileName(job_, which == TPicture::Kennlinie ? QStringLiteral(".jpg") : QStringLiteral("xy.jpg"));
-        switch (commonStart(path)) {
-        case Start::Skip: return true;
-        case Start::Fail: return false;
-        case Start::Write: break;
-        }
-        const QImage image = hooks_.renderPicture ? hooks_.renderPicture(which) : QImage();
-        const QByteArray jpeg = image.isNull() ? QByteArray() : JpegBytes(image, 90);
-        if (jpeg.isEmpty()) {
-            out_.error = TranslateText(QStringLiteral("Bild konnte nicht erstellt werden")) + QStringLiteral(": ") + path;
-            return false;
-        }
-        return write(path, jpeg);
+        if (job_.xls)
+            set.Add(ResultFileName(job_, QStringLiteral(".xls")), [this](QByteArray& bytes, QString&) {
+                bytes = XlsBytes(job_.points, job_.decimals, job_.decimalMark, hooks_.xlsProgress);
+                if (hooks_.xlsProgress) hooks_.xlsProgress(job_.points.Count(), job_.points.Count());
+                return true;
+            });
+        if (job_.crv)
+            set.Add(ResultFileName(job_, QStringLiteral(".crv")), [this](QByteArray& bytes, QString&) {
+                busy(TranslateText(QStringLiteral("Speichere Kennlinie als CRV")),
+                     [&] { bytes = CrvBytes(job_.points, job_.title, job_.date, job_.decimalMark); });
+                return true;
+            });
+        if (job_.csv)
+            set.Add(ResultFileName(job_, job_.csvExtension), [this](QByteArray& bytes, QString&) {
+                busy(TranslateText(QStringLiteral("Speichere Kennlinie als CSV")),
+                     [&] { bytes = CsvBytes(job_.points, job_.separator, job_.decimalMark); });
+                return true;
+            });
+        if (job_.kennlinieJpg) addPicture(set, TPicture::Kennlinie, QStringLiteral(".jpg"));
+        if (job_.lastPicture) addPicture(set, TPicture::LastPicture, QStringLiteral("xy.jpg"));
     }
 
 private:
-    enum class Start { Write, Skip, Fail };
-
-    // The folder first (with its parents), then the overwrite question for this one file.
-    Start commonStart(const QString& path)
+    template <typename Build>
+    void busy(const QString& text, Build build) const
     {
-        if (!QDir().mkpath(job_.folder)) {
-            out_.error = TranslateText(QStringLiteral("Verzeichnis kann nicht erstellt werden")) + QStringLiteral(": ") +
-                         job_.folder;
-            return Start::Fail;
-        }
-        if (job_.askOverwrite && QFileInfo::exists(path) && hooks_.confirmOverwrite && !hooks_.confirmOverwrite(path)) {
-            out_.skipped << path;
-            return Start::Skip;
-        }
-        return Start::Write;
+        if (hooks_.showBusy) hooks_.showBusy(text);
+        const auto done = qScopeGuard([&] {
+            if (hooks_.hideBusy) hooks_.hideBusy();
+        });
+        build();
     }
 
-    template <typename Build>
-    bool text(const QString& ending, const QString& busyText, Build build)
+    void addPicture(TFileSet& set, TPicture which, const QString& ending) const
     {
         const QString path = ResultFileName(job_, ending);
-        switch (commonStart(path)) {
-        case Start::Skip: return true;
-        case Start::Fail: return false;
-        case Start::Write: break;
-        }
-        if (!busyText.isEmpty() && hooks_.showBusy) hooks_.showBusy(busyText);
-        const auto done = qScopeGuard([&] {
-            if (!busyText.isEmpty() && hooks_.hideBusy) hooks_.hideBusy();
-        });
-        return write(path, build());
-    }
-
-    bool write(const QString& path, const QByteArray& bytes)
-    {
-        QString why;
-        if (!SafeWriteFile(path, bytes, &why)) {
-            out_.error = TranslateText(QStringLiteral("Datei kann nicht geschrieben werden")) + QStringLiteral(": ") +
-                         path + QStringLiteral("<BR>") + why;
+        set.Add(path, [this, which, path](QByteArray& bytes, QString& error) {
+            if (hooks_.pauseDisplay) hooks_.pauseDisplay(which);
+            // The screen gets its styling and its live curve back whatever happens below.
+            const auto restore = qScopeGuard([&] {
+                if (hooks_.restoreDisplay) hooks_.restoreDisplay(which);
+            });
+            const QImage image = hooks_.renderPicture ? hooks_.renderPicture(which) : QImage();
+            bytes = image.isNull() ? QByteArray() : JpegBytes(image, 90);
+            if (!bytes.isEmpty()) return true;
+            error = TranslateText(QStringLiteral("Bild konnte nicht erstellt werden")) + QStringLiteral(": ") + path;
             return false;
-        }
-        out_.written << path;
-        return true;
+        });
     }
 
     const TSaveJob& job_;
     const TSaveHooks& hooks_;
-    TSaveOutcome& out_;
 };
 
 }  // namespace
@@ -124,11 +82,31 @@ private:
 TSaveOutcome WriteResultFiles(const TSaveJob& job, const TSaveHooks& hooks)
 {
     TSaveOutcome out;
-    TExportRun run(job, hooks, out);
-    const bool ok = run.Xls() && run.Crv() && run.Csv() && run.Picture(TPicture::Kennlinie) &&
-                    run.Picture(TPicture::LastPicture);
+    if (ProgramEndRequested) return out;
+    TFileSet set;
+    const TExportMembers exports(job, hooks);
+    exports.AddTo(set);
+    for (const TFileSetMember& m : job.further) set.Add(m);
+    if (set.Members().empty()) {
+        out.complete = true;
+        return out;
+    }
+    if (!QDir().mkpath(job.folder)) {
+        out.error =
+            TranslateText(QStringLiteral("Verzeichnis kann nicht erstellt werden")) + QStringLiteral(": ") + job.folder;
+        return out;
+    }
+    const QStringList existing = set.Existing();
+    if (job.askOverwrite && !existing.isEmpty() && hooks.confirmOverwrite && !hooks.confirmOverwrite(existing)) {
+        out.declined = true;
+        out.skipped = existing;
+        return out;
+    }
     // A program end in the middle leaves the save incomplete: the number stays.
-    out.complete = ok && !ProgramEndRequested;
+    if (ProgramEndRequested) return out;
+    if (!set.Write(&out.error)) return out;
+    out.written = set.Written();
+    out.complete = !ProgramEndRequested;
     return out;
 }
 

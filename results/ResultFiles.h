@@ -1,9 +1,11 @@
 #pragma once
 // Writing the result files of one save: the five exports in their order, each from the
-// same snapshot, each through the safe write. The questions, the busy window and the
-// pictures belong to the main window and come in as hooks, so this part runs (and is
-// tested) without one.
+// same snapshot, and any further members, as one file set (FileSet.h): one overwrite
+// question for the set, and the set is replaced whole or not at all. The questions, the
+// busy window and the pictures belong to the main window and come in as hooks, so this
+// part runs (and is tested) without one.
 #include "Export.h"
+#include "FileSet.h"
 
 #include <QDate>
 #include <QImage>
@@ -27,28 +29,33 @@ struct TSaveJob {
     bool kennlinieJpg = true;  // the characteristic picture (only while the characteristic is recorded)
     bool lastPicture = true;   // the picture of the screen, "xy.jpg"
     bool askOverwrite = true;
+    // Further members of the set (a side file, a report), after the five: asked for,
+    // written and replaced together with them.
+    std::vector<TFileSetMember> further;
 };
 
 enum class TPicture { Kennlinie, LastPicture };
 
 struct TSaveHooks {
-    // An existing file: true when it may be replaced.
-    std::function<bool(const QString& path)> confirmOverwrite;
+    // One question for the whole set: the members that exist already (full names, in
+    // the set's order); true when the set may replace them.
+    std::function<bool(const QStringList& existing)> confirmOverwrite;
     std::function<void(const QString& text)> showBusy;  // the text is translated already
     std::function<void()> hideBusy;
     std::function<void(int done, int all)> xlsProgress;
-    // Around a picture: the display pauses before the file's name is even checked, and
-    // is restored afterwards whatever happened (also after a declined overwrite).
+    // Around the making of a picture: the display pauses, and is restored afterwards
+    // whatever happened.
     std::function<void(TPicture)> pauseDisplay;
     std::function<QImage(TPicture)> renderPicture;
     std::function<void(TPicture)> restoreDisplay;
 };
 
 struct TSaveOutcome {
-    bool complete = false;  // every file due was written or declined
-    QString error;          // what ended the save, for the operator
+    bool complete = false;  // the whole set was written
+    bool declined = false;  // the overwrite was declined: nothing was written
+    QString error;          // what ended the save, for the operator; nothing was written then
     QStringList written;    // full names, in order
-    QStringList skipped;    // declined overwrites
+    QStringList skipped;    // the existing files kept by a declined overwrite
 };
 
 // The full name of one result file.

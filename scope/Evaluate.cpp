@@ -88,6 +88,8 @@ Extremes scaleStepAndExtremes(const float* rawU, const float* rawI, int N, doubl
 
 ORVEX_CLONES void timeAxis(double dt, int from, int N, double* T)
 {
+    // The first sample is at 0 whatever the step (0 x inf would be no number).
+    if (from == 0 && N > 0) T[from++] = 0;
     for (int i = from; i < N; ++i) T[i] = i * dt;
 }
 

@@ -85,7 +85,7 @@ TKennpunkte::Snapshot TKennpunkte::Copy(int count) const
 {
     std::lock_guard g(mutex_);
     Snapshot s;
-    const int n = std::clamp(count, 0, kMaxKennpunkte);
+    const int n = std::clamp(count, 0, stored_);
     s.U.assign(U_.begin(), U_.begin() + n);
     s.I.assign(I_.begin(), I_.begin() + n);
     s.Sollwerte.assign(Sollwerte_.begin(), Sollwerte_.begin() + n);

@@ -72,7 +72,8 @@ public:
     // Index of the newest point (-1 after a reset). Stores a new point when the
     // record's point differs from the newest one, and returns the new index.
     int Add(int j, double u, double i, double sollwert, const std::string& einheitU, const std::string& einheitI);
-    // A consistent copy of entries 0 … count-1.
+    // A consistent copy of entries 0 … count-1, as far as they were ever written: an
+    // entry no record wrote (the index at program start names one) is no point.
     Snapshot Copy(int count) const;
     int Stored() const;
 
@@ -95,6 +96,8 @@ struct TAcquisitionShared {
     std::atomic<bool> ResetRequested{false};
     void RequestReset() { ResetRequested = true; }
     int StoredIndex() const { return ResetRequested ? -1 : KennpunktIndex.load(); }
+    // The stored points, newest included: what every reader of the store uses.
+    TKennpunkte::Snapshot StoredPoints() const { return Kennpunkte.Copy(StoredIndex() + 1); }
 };
 
 TAcquisitionShared& Acquisition();

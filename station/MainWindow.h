@@ -30,6 +30,7 @@ class TXyChart;
 class TDisplayLoop;
 struct TSample;
 struct TSeriesSnapshot;
+struct TFileSetMember;
 struct TReference;
 enum class TPicture;
 class THS3Thread;
@@ -84,7 +85,8 @@ public:
     // (reported) when it does not exist.
     void TestpfadButtonClick();
     bool TestpfadAfterDialog(const QString& chosen);
-    static bool ConfirmOverwrite(const QString& path);
+    // One question for a file set, listing its files that exist already.
+    static bool ConfirmOverwrite(const QStringList& existing);
     QString TestFileName;  // stem of the files of the last save
     QString TestTitle;     // kept for the run, offered again at the next question
     bool Saving() const { return saving_; }
@@ -128,6 +130,11 @@ protected:
 
 private:
     bool handleKey(QKeyEvent* e);
+    // The characteristic's points in the units of the ranges in force, as the axes show
+    // them (ranges may change after the points were stored).
+    void characteristicInDisplayUnits();
+    // Pictures and prints show the characteristic alone: no reference, band or verdict colours.
+    static void hideReference(TXyChart& chart);
     void StartuptimerTimer();
     void StatusTimerTimer();
     void blink();
@@ -147,7 +154,10 @@ private:
     void updateReferenceSeries();
     void judgeCharacteristic();
     double referenceMinAmpere() const;
-    void recordReferenceComparison(const TSeriesSnapshot& points, const QString& stem);
+    // The reference's side file of a save, a member of its file set (a removal of an
+    // earlier one when no reference is loaded); and the log line once the set is written.
+    TFileSetMember referenceSideFile(const TSeriesSnapshot& points, const QString& stem) const;
+    void logReferenceComparison(const TSeriesSnapshot& points) const;
     std::unique_ptr<TReference> reference_;
     double refTolerance_ = 10, refMinPercent_ = 5;
     std::vector<double> refU_, refI_, bandLo_, bandHi_;
@@ -167,6 +177,10 @@ private:
     TTopBar* top_ = nullptr;
     TSettingsPanel* panel_ = nullptr;
     TXyChart* xyChart = nullptr;
+    // The save's pictures are drawn by a hidden chart of their own with the screen
+    // chart's look: the screen chart is never restyled for them (nor repainted so).
+    TXyChart* pictureChart_ = nullptr;
+    std::vector<double> pictureU_, pictureI_;
     TChartMenu* Chartmenu = nullptr;
     TDisplayLoop* display_ = nullptr;
     QLabel* MouseStrom = nullptr;

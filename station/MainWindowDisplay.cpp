@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "Display.h"
+#include "Export.h"
 #include "DisplayLoop.h"
 #include "MeasurementState.h"
 #include "ProgramEnd.h"
@@ -123,12 +124,12 @@ void TFoOrvex::DrawRecord(TSample& R)
     kennI_.clear();
     if (o.KennlinieAnzeigen && !ac) {
         // A consistent copy of the store, newest point included.
-        const int index = Acquisition().StoredIndex();
-        TKennpunkte::Snapshot snap = Acquisition().Kennpunkte.Copy(index + 1);
+        TKennpunkte::Snapshot snap = Acquisition().StoredPoints();
         kennU_ = std::move(snap.U);
         kennI_ = std::move(snap.I);
         kennEinheitU_ = std::move(snap.EinheitU);
         kennEinheitI_ = std::move(snap.EinheitI);
+        characteristicInDisplayUnits();
         k.x = kennU_.data();
         k.y = kennI_.data();
         k.count = int(kennU_.size());
@@ -196,7 +197,26 @@ void TFoOrvex::ShowPanel(const TPanelView& view)
     y.title = view.yTitle;
     updateLimitLines();
     if (reference_) updateReferenceSeries();  // the reference follows the ranges
+    characteristicInDisplayUnits();          // and so do the characteristic's points
     xyChart->Refresh();
+}
+
+void TFoOrvex::characteristicInDisplayUnits()
+{
+    const TMeasurementState& m = Measurement();
+    std::string u = m.SpannungsEinheit.get(), i = m.StromEinheit.get();
+    if (u == kennEinheitU_ && i == kennEinheitI_) return;
+    ConvertUnits(kennU_, kennI_, QString::fromStdString(kennEinheitU_), QString::fromStdString(kennEinheitI_),
+                 QString::fromStdString(u), QString::fromStdString(i));
+    kennEinheitU_ = std::move(u);
+    kennEinheitI_ = std::move(i);
+}
+
+void TFoOrvex::hideReference(TXyChart& chart)
+{
+    chart.Series(TXyChart::Referenz).active = false;
+    chart.Series(TXyChart::Band).active = false;
+    chart.Series(TXyChart::Kennlinie).colors = nullptr;
 }
 
 }  // namespace orvex

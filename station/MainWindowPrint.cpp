@@ -119,6 +119,8 @@ void TFoOrvex::printChart(bool kennlinieOnly)
     if (kennlinieOnly) {
         xyChart->Series(TXyChart::XY).active = false;
         xyChart->Series(TXyChart::Grenzen).active = false;
+        // The points alone in blue, as in the saved picture.
+        hideReference(*xyChart);
     }
     xyChart->ApplyPictureStyle();
     QString error;

@@ -5,11 +5,11 @@
 
 #include "Config.h"
 #include "Export.h"
+#include "FileSet.h"
 #include "Log.h"
 #include "MeasurementState.h"
 #include "MessageWindow.h"
 #include "Reference.h"
-#include "SafeFile.h"
 #include "SettingsCheck.h"
 #include "Startup.h"
 #include "TextFunctions.h"
@@ -155,18 +155,24 @@ double TFoOrvex::referenceMinAmpere() const
     return m.StromBereichWert * AmpereFactor(QString::fromStdString(m.StromEinheit.get())) * refMinPercent_ / 100.0;
 }
 
-// At a save: the log line and the side file next to the result files.
-void TFoOrvex::recordReferenceComparison(const TSeriesSnapshot& points, const QString& stem)
+// At a save: the side file next to the result files, written with them; without a
+// reference an earlier side file of the same name would contradict the new files.
+TFileSetMember TFoOrvex::referenceSideFile(const TSeriesSnapshot& points, const QString& stem) const
+{
+    const QString path = QDir(Startup().Datapath).filePath(stem + QStringLiteral("_ref.txt"));
+    if (!reference_) return {path, {}};
+    return {path, [this, &points](QByteArray& bytes, QString&) {
+                const TComparison c = Compare(*reference_, points, refTolerance_, referenceMinAmpere());
+                bytes = ReferenceReportBytes(*reference_, points, c, refTolerance_, Formats().decimalMark);
+                return true;
+            }};
+}
+
+void TFoOrvex::logReferenceComparison(const TSeriesSnapshot& points) const
 {
     if (!reference_) return;
     const TComparison c = Compare(*reference_, points, refTolerance_, referenceMinAmpere());
     WriteLog(QStringLiteral("Info"), ReferenceLogLine(c, Formats().decimalMark));
-    const QString path = QDir(Startup().Datapath).filePath(stem + QStringLiteral("_ref.txt"));
-    QString why;
-    if (!SafeWriteFile(path, ReferenceReportBytes(*reference_, points, c, refTolerance_, Formats().decimalMark), &why))
-        orvex::ShowError(TranslateText(QStringLiteral("Datei kann nicht geschrieben werden")) + QStringLiteral(": ") + path +
-                             QStringLiteral("<BR>") + why,
-                         0, true);
 }
 
 }  // namespace orvex

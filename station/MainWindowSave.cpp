@@ -6,6 +6,7 @@
 #include "BusyWindow.h"
 #include "Config.h"
 #include "DisplayLoop.h"
+#include "Export.h"
 #include "InputDialog.h"
 #include "Log.h"
 #include "MeasurementState.h"
@@ -79,6 +80,7 @@ void TFoOrvex::SpeichernbtnClick()
     TSaveJob job;
     const int index = Acquisition().StoredIndex();
     {
+        // The snapshot up to the point noted as saved (StoredPoints() with its index kept).
         TKennpunkte::Snapshot s = Acquisition().Kennpunkte.Copy(index + 1);
         job.points.U = std::move(s.U);
         job.points.I = std::move(s.I);
@@ -101,12 +103,16 @@ void TFoOrvex::SpeichernbtnClick()
     job.kennlinieJpg = o.SpeichernalsJpg && o.KennlinieAnzeigen;
     job.lastPicture = o.SpeichernletztesBild;
     job.askOverwrite = options_.FragenBeimUeberschreiben;
+    job.further.push_back(referenceSideFile(job.points, TestFileName));
 
     std::unique_ptr<QProgressDialog> progress;
     TSaveHooks hooks;
-    hooks.confirmOverwrite = [](const QString& path) { return ConfirmOverwrite(path); };
+    hooks.confirmOverwrite = [](const QStringList& existing) { return ConfirmOverwrite(existing); };
+    // One busy window for the whole save, closed at its end (closing and reopening it
+    // between the files cost a repaint each time). The display pauses from the first
+    // picture on and runs again as it did before.
+    bool paused = false, wasRunning = true;
     hooks.showBusy = [](const QString& text) { ShowBusy(text, 5); };
-    hooks.hideBusy = [] { HideBusy(); };
     hooks.xlsProgress = [&](int rows, int all) {
         if (rows >= all) {
             progress.reset();
@@ -121,13 +127,20 @@ void TFoOrvex::SpeichernbtnClick()
         }
         progress->setValue(rows);
     };
-    hooks.pauseDisplay = [this](TPicture) { display_->SetAnzeigeLaeuft(false); };
-    hooks.renderPicture = [this, &job](TPicture which) { return SavePicture(which, job.points); };
-    hooks.restoreDisplay = [this](TPicture) {
-        HideBusy();
-        StyleChart();
+    hooks.pauseDisplay = [&](TPicture) {
+        if (!paused) wasRunning = display_->AnzeigeLaeuft();
+        paused = true;
+        display_->SetAnzeigeLaeuft(false);
     };
-    const TSaveOutcome out = WriteResultFiles(job, hooks);
+    hooks.renderPicture = [this, &job](TPicture which) { return SavePicture(which, job.points); };
+    TSaveOutcome out;
+    {
+        const auto restore = qScopeGuard([&] {
+            HideBusy();
+            if (paused) display_->SetAnzeigeLaeuft(wasRunning);
+        });
+        out = WriteResultFiles(job, hooks);
+    }
     for (const QString& path : out.written) WriteLog(QStringLiteral("Info"), QStringLiteral("Gespeichert: ") + path);
     if (!out.complete) {
         if (!out.error.isEmpty()) {
@@ -137,11 +150,12 @@ void TFoOrvex::SpeichernbtnClick()
         return;
     }
 
-    recordReferenceComparison(job.points, TestFileName);
+    logReferenceComparison(job.points);
     top_->ShowSaved(TestFileName);
     savedSeries_ = series_;
     savedIndex_ = index;
     if (o.DateiAutomatik) top_->LfdNr->setValue(std::min(top_->LfdNr->value() + 1, top_->LfdNr->maximum()));
+    TIniBatch once;  // both keys in one write of the configuration
     IniWriteString(P, QStringLiteral("LetzterVersuchsPfad"), top_->Testpfad->text().trimmed() + u'/' + name);
     IniWriteInteger(P, QStringLiteral("LetzteVersuchsNr"), top_->LfdNr->value());
 }
@@ -154,32 +168,55 @@ QImage TFoOrvex::SavePicture(TPicture which, const TSeriesSnapshot& points)
     ShowBusy(TranslateText(kennlinie ? QStringLiteral("Speichere Kennlinie als JPG")
                                      : QStringLiteral("Speichere letztes Bild als JPG")),
              5);
+    if (!pictureChart_) {
+        pictureChart_ = new TXyChart(this);
+        pictureChart_->hide();
+    }
+    TXyChart& c = *pictureChart_;
+    c.SetSeriesCount(xyChart->SeriesCount());
+    for (int i = 0; i < xyChart->SeriesCount(); ++i) c.Series(i) = xyChart->Series(i);
+    c.Bottom() = xyChart->Bottom();
+    c.Left() = xyChart->Left();
+    c.Right() = xyChart->Right();
+    c.BackWall = xyChart->BackWall;
+    c.PanelColor = xyChart->PanelColor;
+    c.GridColor = xyChart->GridColor;
+    c.AxisColor = xyChart->AxisColor;
+    c.TitleColor = xyChart->TitleColor;
+    c.TitleLines = xyChart->TitleLines;
+    c.ShowTitle = true;
     if (kennlinie) {
-        xyChart->Series(TXyChart::XY).active = false;
-        kennU_ = points.U;
-        kennI_ = points.I;
-        TChartSeries& k = xyChart->Series(TXyChart::Kennlinie);
-        k.x = kennU_.data();
-        k.y = kennI_.data();
-        k.count = int(kennU_.size());
+        c.Series(TXyChart::XY).active = false;
+        // Drawn on the axes of the ranges in force: the stored units say where.
+        pictureU_ = points.U;
+        pictureI_ = points.I;
+        const TMeasurementState& m = Measurement();
+        ConvertUnits(pictureU_, pictureI_, points.EinheitU, points.EinheitI,
+                     QString::fromStdString(m.SpannungsEinheit.get()), QString::fromStdString(m.StromEinheit.get()));
+        TChartSeries& k = c.Series(TXyChart::Kennlinie);
+        k.x = pictureU_.data();
+        k.y = pictureI_.data();
+        k.count = int(pictureU_.size());
         k.active = true;
     }
-    xyChart->ApplyPictureStyle(!kennlinie);
+    c.ApplyPictureStyle(!kennlinie);
     // The result pictures are the same with or without a reference characteristic.
-    xyChart->Series(TXyChart::Referenz).active = false;
-    xyChart->Series(TXyChart::Band).active = false;
-    xyChart->Series(TXyChart::Kennlinie).colors = nullptr;
-    xyChart->ShowTitle = true;
+    hideReference(c);
     QImage image(1024, 768, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    xyChart->RenderImage(image);
+    c.RenderImage(image);
     return image;
 }
 
-bool TFoOrvex::ConfirmOverwrite(const QString& path)
+bool TFoOrvex::ConfirmOverwrite(const QStringList& existing)
 {
-    return AchtungJaNein(TranslateText(QStringLiteral("Die Datei ")) + AsWritten(QDir::toNativeSeparators(path)) +
-                         TranslateText(QStringLiteral("<BR>existiert bereits. Überschreiben ?")));
+    // The names are shown as they stand: the question is mark-up.
+    QString list;
+    for (const QString& path : existing) list += AsWritten(QDir::toNativeSeparators(path)) + QStringLiteral("<BR>");
+    if (existing.size() == 1)
+        return AchtungJaNein(TranslateText(QStringLiteral("Die Datei ")) + list.chopped(4) +
+                             TranslateText(QStringLiteral("<BR>existiert bereits. Überschreiben ?")));
+    return AchtungJaNein(TranslateText(QStringLiteral("Diese Dateien existieren bereits:")) + QStringLiteral("<BR>") + list +
+                         TranslateText(QStringLiteral("Alle überschreiben ?")));
 }
 
 void TFoOrvex::TestpfadButtonClick()

@@ -1,16 +1,15 @@
 #pragma once
-// An X server of a test's own (Xvfb) and the X clients run on it (xdotool): the
-// operator's mouse and keys, delivered by the windowing system.
+// An X server of a test's own (Xvfb), so that keys reach the program as an operator's do.
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
+#include <QString>
 #include <QThread>
 
-// An X server of the test's own, on the first free display number from 70 on.
 struct XDisplay {
     QProcess server;
     QString name;
 
+    // On the first free display number from 70 on.
     bool start()
     {
         for (int n = 70; n < 100; ++n) {

@@ -62,6 +62,27 @@ TEST_F(EvalFixture, OneSampleRecord)
     EXPECT_EQ(slot0().KIndex, 0);
     EXPECT_EQ(slot0().MaxSchritt, 0.0);
     EXPECT_DOUBLE_EQ(slot0().DauerMs, 1.0);
+    // A frequency of 0 (a scope that reports none): the first sample is still at 0 ms.
+    scope.SamplefreqDC = 0;
+    thread->Evaluate(0, 1.0, 1.0);
+    EXPECT_EQ(slot0().T[0], 0.0);
+}
+
+// The readers of the store get only entries a record wrote: none at program start,
+// where the index names entry 0 before any record, and none after a reset until the
+// thread publishes its point.
+TEST_F(EvalFixture, ReadersGetOnlyWrittenPoints)
+{
+    ASSERT_EQ(shared.KennpunktIndex, 0);
+    EXPECT_TRUE(shared.StoredPoints().U.empty());
+    shared.KennpunktIndex = -1;
+    load({0, 3, 1}, {0, 2, 0});
+    const int j = thread->Evaluate(0, 1.0, 1.0);
+    EXPECT_TRUE(shared.StoredPoints().U.empty());
+    shared.KennpunktIndex = j;
+    const auto points = shared.StoredPoints();
+    EXPECT_EQ(points.U, std::vector<double>{3.0});
+    EXPECT_EQ(points.I, std::vector<double>{2.0});
 }
 
 TEST_F(EvalFixture, ChoiceOfK)

@@ -1,10 +1,13 @@
-// One save's result files on disk: order and switches, the overwrite question per file,
-// and a failure that ends the save while the earlier files stay.
+// One save's result files on disk: order and switches, one overwrite question for the
+// set, and a failure anywhere that leaves the old set whole.
 #include "ResultFiles.h"
+#include "SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,18 +23,19 @@ QByteArray readAll(const QString& path)
 }
 
 struct Recorder {
-    QStringList asked, events;
-    QStringList declined;  // endings answered "Nein"
+    QList<QStringList> asked;  // the files listed by each question
+    QStringList events;
+    bool answer = true;
     bool nullPicture = false;
 
     TSaveHooks hooks()
     {
         TSaveHooks h;
-        h.confirmOverwrite = [this](const QString& path) {
-            asked << QFileInfo(path).fileName();
-            for (const QString& e : declined)
-                if (path.endsWith(e)) return false;
-            return true;
+        h.confirmOverwrite = [this](const QStringList& existing) {
+            QStringList n;
+            for (const QString& p : existing) n << QFileInfo(p).fileName();
+            asked << n;
+            return answer;
         };
         h.showBusy = [this](const QString& t) { events << "busy " + t; };
         h.hideBusy = [this] { events << "idle"; };
@@ -62,6 +66,23 @@ QStringList names(const QStringList& paths)
     QStringList out;
     for (const QString& p : paths) out << QFileInfo(p).fileName();
     return out;
+}
+
+// Every file of a folder with its bytes, hidden ones (left-over temporaries) included.
+QMap<QString, QByteArray> contents(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString& n : QDir(folder).entryList(QDir::Files | QDir::Hidden)) out[n] = readAll(folder + "/" + n);
+    return out;
+}
+
+// A further member of the set, as a side file would be.
+TFileSetMember sideFile(const QString& folder, const QByteArray& bytes)
+{
+    return {folder + "/Probe_0007_ref.txt", [bytes](QByteArray& out, QString&) {
+                out = bytes;
+                return true;
+            }};
 }
 
 }  // namespace
@@ -95,44 +116,62 @@ TEST(ResultFiles, SwitchesChooseTheFilesInTheirOrder)
     }
 }
 
-TEST(ResultFiles, OverwriteIsAskedPerFile)
+TEST(ResultFiles, OneQuestionForTheWholeSet)
 {
     QTemporaryDir dir;
     Recorder first;
     TSaveJob j = job(dir.path());
+    j.further = {sideFile(dir.path(), "alt\r\n")};
     ASSERT_TRUE(WriteResultFiles(j, first.hooks()).complete);
-    const QByteArray oldCrv = readAll(dir.filePath("Probe_0007.crv"));
+    EXPECT_TRUE(first.asked.isEmpty());
+    const auto before = contents(dir.path());
+    ASSERT_EQ(before.size(), 6);
 
-    // The second save of the same number: one question per existing file; "Nein" for
-    // the CRV and the characteristic picture skips only those.
+    // The same number again: one question listing every existing file; "Nein" writes
+    // nothing at all, the side file included.
     j.points.U = {300, 400, 500};
     j.points.I = {3, 4, 5};
+    j.further = {sideFile(dir.path(), "neu\r\n")};
     Recorder second;
-    second.declined = {".crv", "_0007.jpg"};
-    const TSaveOutcome out = WriteResultFiles(j, second.hooks());
-    EXPECT_TRUE(out.complete);
-    EXPECT_EQ(second.asked, QStringList({"Probe_0007.xls", "Probe_0007.crv", "Probe_0007.csv", "Probe_0007.jpg",
-                                         "Probe_0007xy.jpg"}));
-    EXPECT_EQ(names(out.skipped), QStringList({"Probe_0007.crv", "Probe_0007.jpg"}));
-    EXPECT_EQ(readAll(dir.filePath("Probe_0007.crv")), oldCrv);
-    EXPECT_TRUE(readAll(dir.filePath("Probe_0007.csv")).contains("500,00000000"));
-    // A declined picture still gives the display back.
-    EXPECT_EQ(second.events.filter("e 0"), QStringList({"pause 0", "restore 0"}));
+    second.answer = false;
+    const TSaveOutcome no = WriteResultFiles(j, second.hooks());
+    EXPECT_FALSE(no.complete);
+    EXPECT_TRUE(no.declined);
+    EXPECT_TRUE(no.error.isEmpty());
+    EXPECT_TRUE(no.written.isEmpty());
+    const QStringList all{"Probe_0007.xls", "Probe_0007.crv", "Probe_0007.csv", "Probe_0007.jpg", "Probe_0007xy.jpg",
+                          "Probe_0007_ref.txt"};
+    EXPECT_EQ(second.asked, QList<QStringList>{all});
+    EXPECT_EQ(contents(dir.path()), before);
+    // Nothing was even made: the display was never paused.
+    EXPECT_TRUE(second.events.isEmpty());
 
-    // Without the question every file is replaced silently.
-    j.askOverwrite = false;
+    // "Ja" replaces the whole set.
     Recorder third;
-    third.declined = {".crv"};
-    EXPECT_EQ(WriteResultFiles(j, third.hooks()).written.size(), 5);
-    EXPECT_TRUE(third.asked.isEmpty());
+    const TSaveOutcome yes = WriteResultFiles(j, third.hooks());
+    EXPECT_TRUE(yes.complete);
+    EXPECT_EQ(names(yes.written), all);
+    EXPECT_EQ(third.asked.size(), 1);
+    EXPECT_TRUE(readAll(dir.filePath("Probe_0007.csv")).contains("500,00000000"));
+    EXPECT_EQ(readAll(dir.filePath("Probe_0007_ref.txt")), "neu\r\n");
+
+    // A member of an earlier set that this one does not write goes with it; without
+    // the question every file is replaced silently.
+    j.askOverwrite = false;
+    j.further = {{dir.filePath("Probe_0007_ref.txt"), {}}};
+    Recorder fourth;
+    fourth.answer = false;
+    EXPECT_EQ(WriteResultFiles(j, fourth.hooks()).written.size(), 5);
+    EXPECT_TRUE(fourth.asked.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Probe_0007_ref.txt")));
+    EXPECT_EQ(contents(dir.path()).size(), 5);
 }
 
-TEST(ResultFiles, FailureEndsTheSaveAndKeepsEarlierFiles)
+TEST(ResultFiles, FailureLeavesTheOldSetWhole)
 {
     struct Case {
         const char* what;
         std::function<void(TSaveJob&, Recorder&, const QString& dir)> arrange;
-        QStringList written;
         const char* error;
     };
     const Case cases[] = {
@@ -142,26 +181,57 @@ TEST(ResultFiles, FailureEndsTheSaveAndKeepsEarlierFiles)
              f.open(QIODevice::WriteOnly);
              j.folder = dir + "/plain/sub";
          },
-         {}, "Verzeichnis kann nicht erstellt werden"},
-        {"CSV cannot be written",
-         [](TSaveJob&, Recorder&, const QString& dir) { QDir(dir).mkpath("Probe_0007.csv"); },
-         {"Probe_0007.xls", "Probe_0007.crv"}, "Datei kann nicht geschrieben werden"},
-        {"picture cannot be made",
-         [](TSaveJob&, Recorder& r, const QString&) { r.nullPicture = true; },
-         {"Probe_0007.xls", "Probe_0007.crv", "Probe_0007.csv"}, "Bild konnte nicht erstellt werden"},
+         "Verzeichnis kann nicht erstellt werden"},
+        // Everything is put down, then the rename over the CSV fails: the XLS and CRV
+        // already renamed get their old files back.
+        {"CSV cannot be replaced",
+         [](TSaveJob&, Recorder&, const QString& dir) {
+             QFile::remove(dir + "/Probe_0007.csv");
+             QDir(dir).mkpath("Probe_0007.csv");
+         },
+         "Datei kann nicht geschrieben werden: "},
+        {"picture cannot be made", [](TSaveJob&, Recorder& r, const QString&) { r.nullPicture = true; },
+         "Bild konnte nicht erstellt werden"},
+        {"the disk is full at the CSV",
+         [](TSaveJob& j, Recorder&, const QString& dir) {
+             // Room for the new spreadsheet and CRV, not for the CSV as well.
+             for (int k = 0; k < 20000; ++k) {
+                 j.points.U.push_back(k * 0.001);
+                 j.points.I.push_back(k * 0.01);
+             }
+             const qint64 room = XlsBytes(j.points, j.decimals, j.decimalMark).size() +
+                                 CrvBytes(j.points, j.title, j.date, j.decimalMark).size() + 64 * 1024;
+             QFile filler(dir + "/.filler");
+             filler.open(QIODevice::WriteOnly);
+             const QByteArray block(4096, 'x');
+             while (QStorageInfo(dir).bytesAvailable() > room && filler.write(block) == block.size()) filler.flush();
+         },
+         "Datei kann nicht geschrieben werden: "},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
-        Recorder r;
+        const SmallDisk disk(dir.path(), "2m");
+        if (QByteArray(c.what).contains("disk") && !disk.mounted) continue;  // needs root for the small disk
         TSaveJob j = job(dir.path());
+        j.further = {sideFile(dir.path(), "alt\r\n")};
+        Recorder r0;
+        ASSERT_TRUE(WriteResultFiles(j, r0.hooks()).complete) << c.what;
+        j.further = {sideFile(dir.path(), "neu\r\n")};
         j.askOverwrite = false;
+        j.points.U = {300, 400, 500};
+        j.points.I = {3, 4, 5};
+        Recorder r;
         c.arrange(j, r, dir.path());
+        auto before = contents(dir.path());
+        before.remove(".filler");
         const TSaveOutcome out = WriteResultFiles(j, r.hooks());
         EXPECT_FALSE(out.complete) << c.what;
         EXPECT_TRUE(out.error.startsWith(c.error)) << c.what << ": " << out.error.toStdString();
-        EXPECT_EQ(names(out.written), c.written) << c.what;
-        for (const QString& p : out.written) EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath("Probe_0007xy.jpg"))) << c.what;
+        EXPECT_TRUE(out.written.isEmpty()) << c.what;
+        auto after = contents(dir.path());
+        after.remove(".filler");
+        EXPECT_EQ(after.keys(), before.keys()) << c.what;
+        EXPECT_TRUE(after == before) << c.what;
         // The busy window and the display are given back whatever happened.
         EXPECT_EQ(r.events.filter("busy").size(), r.events.filter("idle").size()) << c.what;
         EXPECT_EQ(r.events.filter("pause").size(), r.events.filter("restore").size()) << c.what;

@@ -5,8 +5,11 @@
 
 #include "ImageCheck.h"
 #include "XDisplay.h"
+#include "XlsRead.h"
 
 #include <QImage>
+#include <QMap>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -22,11 +25,11 @@ struct SaveRun : StationSession {
     }
     // The varistor ramp ready to start: 1 mA range with its limit at 80 %, 1 kV range,
     // element "1 +", from 300 V in steps of 5 V, one per pulse; saves by the panel's key.
-    void startVaristorRamp()
+    void startVaristorRamp(const QByteArray& extraIni = {})
     {
         startProgram("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
                      "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
-                     "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n",
+                     "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n" + extraIni,
                      ORVEX_VIRTUAL_SCOPE);
         waitFor("A;", 5000);
         QThread::msleep(300);
@@ -184,6 +187,147 @@ TEST_F(SaveRun, ReferenceComparisonAtTheSave)
     for (const char* ending : {".xls", ".crv", ".csv", ".jpg", "xy.jpg"})
         EXPECT_TRUE(QFile::exists(data + "/Probe_0003" + ending)) << ending;
     EXPECT_FALSE(QFile::exists(data + "/Probe_0001_ref.txt"));  // no reference at the first save
+}
+
+// Saves with nothing measured: right after the start, after a start whose pulses never
+// reach the scope, and after a series run with the characteristic box unticked. No set
+// holds a point: COUNT 0, the CSV's header alone, the spreadsheet's title row alone, no
+// characteristic point in the picture.
+TEST_F(SaveRun, NothingMeasuredNothingSaved)
+{
+    const QByteArray settings = "AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=0\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
+                           "LetzterVersuchsPfad=" + data.toUtf8() + "/Leer\r\nLetzteVersuchsNr=1\r\n";
+    auto save = [this](int number) {
+        station.say("panel F");
+        const QString next = QString("LetzteVersuchsNr=%1\r\n").arg(number + 1);
+        for (int waited = 0; waited < 10000 && !ini().contains(next); waited += 50) QThread::msleep(50);
+        ASSERT_TRUE(ini().contains(next)) << number;
+    };
+    // A series of a second, started and stopped by the panel.
+    auto series = [this] {
+        const qsizetype offs = sentCommands().count("X;");
+        station.say("panel S");
+        waitFor("O;", 3000);
+        QThread::msleep(1000);
+        station.say("panel S");
+        waitUntil([offs](const QStringList& c) { return c.count("X;") > offs; }, 3000);
+        QThread::msleep(300);
+    };
+    startProgram(settings, ORVEX_VIRTUAL_SCOPE);
+    waitFor("A;", 5000);
+    QThread::msleep(500);
+    save(1);
+    station.say("panel C+1");  // element "1 +"
+    station.say("notrigger on");
+    QThread::msleep(300);
+    series();
+    save(2);
+    station.say("notrigger off");
+    ASSERT_TRUE(program.terminate());
+    {
+        // The box unticked, as the program keeps it.
+        QFile f(stationDir + "/Config/VENDRICK.INI");
+        f.open(QIODevice::ReadOnly);
+        QString text = orvex::FromAnsi(f.readAll());
+        f.close();
+        text.replace(QRegularExpression("\r\nKennlinieAnzeigen=[^\r]*"), "\r\nKennlinieAnzeigen=0");
+        ASSERT_TRUE(text.contains("\r\nKennlinieAnzeigen=0\r\n"));
+        f.open(QIODevice::WriteOnly);
+        f.write(orvex::ToAnsi(text));
+    }
+    restartProgram(ORVEX_VIRTUAL_SCOPE);
+    waitUntil([](const QStringList& c) { return c.count("A;") >= 2; }, 5000);
+    QThread::msleep(500);
+    const qsizetype pulses = station.transcriptText().count("scope");
+    series();
+    ASSERT_GT(station.transcriptText().count("scope"), pulses);  // the scope took blocks
+    save(3);
+    ASSERT_TRUE(program.terminate());
+
+    struct Case {
+        const char* what;
+        int number;
+        bool picture;  // the characteristic picture is due (only with the box ticked)
+    } const cases[] = {{"right after the start", 1, true}, {"a start with no pulse", 2, true}, {"box unticked", 3, false}};
+    for (const Case& c : cases) {
+        const QString stem = QString("Leer_%1").arg(c.number, 4, 10, QChar('0'));
+        EXPECT_TRUE(file(stem + ".crv").endsWith("COUNT  0\r\n\r\nBEGIN\r\n\r\n\r\nEND\r\n")) << c.what;
+        const QByteArray csv = file(stem + ".csv");
+        EXPECT_TRUE(csv.startsWith("U (") && csv.count("\r\n") == 1) << c.what << ": " << csv.toStdString();
+        QString error;
+        const QStringList rows = readXls(file(stem + ".xls"), &error);
+        EXPECT_EQ(rows.size(), 1) << c.what << error.toStdString();
+        EXPECT_TRUE(!rows.isEmpty() && rows[0].startsWith("t:U (")) << c.what;
+        EXPECT_EQ(QFile::exists(data + "/" + stem + ".jpg"), c.picture) << c.what;
+        if (c.picture) {
+            QImage picture;
+            ASSERT_TRUE(picture.loadFromData(file(stem + ".jpg"), "JPG")) << c.what;
+            EXPECT_EQ(pixelsOf(picture, 0, 0, 1), 0) << c.what;  // no blue characteristic point
+        }
+    }
+}
+
+// A reference loaded, a saved series, then the next series saved under the same number
+// with the one question answered "Nein" by the keyboard (Enter, on an X display of the
+// test's own): every file of the set and the reference's side file stay byte for byte,
+// and so does the number.
+TEST_F(SaveRun, DeclinedOverwriteKeepsTheSet)
+{
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    XDisplay x;
+    ASSERT_TRUE(x.start());
+    QDir().mkpath(data);
+    {
+        QFile ref(data + "/Referenz.crv");
+        ref.open(QIODevice::WriteOnly);
+        ref.write("HEADER \r\n\r\nTOPIC  Ref\r\nREMARK \r\nDATE   10.12.2024\r\nTEMP   \r\nDEVICE Orvex\r\nXVAL   V\r\n"
+                  "YVAL   A\r\nCOUNT  2\r\n\r\nBEGIN\r\n\r\n4,000000E+2\t1,000000E-5\r\n4,700000E+2\t1,000000E-3\r\n\r\nEND\r\n");
+    }
+    programEnvironment.insert("QT_QPA_PLATFORM", "xcb");
+    programEnvironment.insert("DISPLAY", x.name);
+    startVaristorRamp("DateiAutomatik=false\r\nReferenzdatei=" + data.toUtf8() + "/Referenz.crv\r\n");
+    // A series up to the trip, saved by the panel's key.
+    auto series = [this] {
+        const qsizetype offs = sentCommands().count("X;");
+        station.say("panel S");
+        waitUntil([offs](const QStringList& c) { return c.count("X;") > offs; }, 20000);
+        QThread::msleep(500);
+    };
+    series();
+    station.say("panel F");
+    const QStringList set{"Probe_0001.crv", "Probe_0001.csv", "Probe_0001.jpg", "Probe_0001.xls", "Probe_0001_ref.txt",
+                          "Probe_0001xy.jpg"};
+    for (int waited = 0; waited < 10000 && !QFile::exists(data + "/Probe_0001_ref.txt"); waited += 50) QThread::msleep(50);
+    QThread::msleep(300);
+    QMap<QString, QByteArray> before;
+    for (const QString& n : set) {
+        before[n] = file(n);
+        ASSERT_FALSE(before[n].isEmpty()) << n.toStdString();
+    }
+    const QString settings = ini();
+
+    series();
+    station.say("panel F");
+    QString question;
+    for (int waited = 0; waited < 10000 && question.isEmpty(); waited += 100) {
+        question = x.run("xdotool", {"search", "--onlyvisible", "--name", "^Achtung$"}).section('\n', 0, 0);
+        QThread::msleep(100);
+    }
+    ASSERT_FALSE(question.isEmpty()) << "no overwrite question";
+    x.run("xdotool", {"windowfocus", "--sync", question});
+    x.run("xdotool", {"key", "Return"});
+    for (int waited = 0; waited < 5000 && !x.run("xdotool", {"search", "--onlyvisible", "--name", "^Achtung$"}).isEmpty();
+         waited += 100)
+        QThread::msleep(100);
+    QThread::msleep(500);
+    ASSERT_TRUE(program.terminate());
+    QStringList names = QDir(data).entryList(QDir::Files, QDir::Name);
+    names.removeAll("Referenz.crv");
+    EXPECT_EQ(names, set);
+    for (const QString& n : set) EXPECT_TRUE(file(n) == before[n]) << n.toStdString();
+    EXPECT_EQ(ini(), settings);
+    EXPECT_EQ(log().count("Gespeichert: "), 6) << log().toStdString();
 }
 
 // A series measured and not saved: "Ende" asks, and No (Enter) keeps the program

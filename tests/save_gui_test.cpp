@@ -1,9 +1,19 @@
 // The save as the operator meets it in the real main window: the name and title
 // questions, the title lines, the running number and its limits, the overwrite
-// question, a cancelled title, a refused name, the choice of the data folder; the
+// question for the set, a cancelled title, a refused name, the choice of the data folder; the
 // screen gets its styling and live curve back afterwards.
 #include "MainWindowFixture.h"
 
+#include "Config.h"
+#include "Export.h"
+#include "ImageCheck.h"
+#include "MeasurementState.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 using namespace orvex;
@@ -62,21 +72,129 @@ private slots:
         QCOMPARE(w.main->TopBar()->LfdNr->value(), 9999);
         QVERIFY(w.ini().contains("LetzteVersuchsNr=9999\r\n"));
 
-        // The same number again: one question per existing file, Enter answers "Nein".
+        // The same number again: one question for the set listing every file of it,
+        // shown as it stands; Enter answers "Nein" and leaves every file as it was.
         const QByteArray csv = w.file("Probe_9999.csv");
-        Acquisition().KennpunktIndex = 0;
-        for (int k = 0; k < 5; ++k) a.steps.push_back(Answers::enter);
+        Acquisition().KennpunktIndex = 1;
+        a.steps.push_back(Answers::enter);
         a.prompts.clear();
         w.save();
-        QCOMPARE(a.prompts.size(), 5);
-        QVERIFY(a.prompts[0].contains("Probe_9999.xls"));
-        QVERIFY(a.prompts[0].contains(QString::fromUtf8("existiert bereits. Überschreiben ?")));
+        QCOMPARE(a.prompts.size(), 1);
+        for (const char* n : {"Probe_9999.xls", "Probe_9999.crv", "Probe_9999.csv", "Probe_9999.jpg", "Probe_9999xy.jpg"})
+            QVERIFY2(a.prompts[0].contains(n), n);
+        QVERIFY(a.prompts[0].contains(QString::fromUtf8("Alle überschreiben ?")));
         QCOMPARE(w.file("Probe_9999.csv"), csv);
         w.expectScreenRestored();
-        // "Ja" replaces it: one point now.
-        for (int k = 0; k < 5; ++k) a.steps.push_back(Answers::yes);
+        // "Ja" replaces the set: two points now.
+        a.steps.push_back(Answers::yes);
         w.save();
-        QVERIFY(w.file("Probe_9999.crv").contains("COUNT  1\r\n"));
+        QCOMPARE(a.prompts.size(), 2);
+        QVERIFY(w.file("Probe_9999.crv").contains("COUNT  2\r\n"));
+        QVERIFY(w.file("Probe_9999.xls") != QByteArray());
+    }
+
+    // Ranges changed after the series: the files keep the series' units, the picture
+    // puts each point where it lies on the axes in force. "Kennlinie" printed with a
+    // reference (which judges points outside) gives the page printed without one.
+    void picturesAndPrintsMatchTheirFiles()
+    {
+        Window w("LetzterVersuchsPfad=\r\n");
+        Options().Titeleingeben = false;
+        w.main->TopBar()->Testheader->setText("Bild");
+        const std::string oldU = Measurement().SpannungsEinheit.get(), oldI = Measurement().StromEinheit.get();
+        const double oldRange = Measurement().StromBereichWert;
+        const auto units = qScopeGuard([&] {
+            Measurement().SpannungsEinheit.set(oldU);
+            Measurement().StromEinheit.set(oldI);
+            Measurement().StromBereichWert = oldRange;
+        });
+        Measurement().StromBereichWert = 1;
+        Measurement().SpannungsEinheit.set("V");
+        Measurement().StromEinheit.set("mA");
+        TPanelView view = w.main->Control().View();
+        view.xMin = 0, view.xMax = 2000, view.xIncrement = 500, view.xTitle = "U [V]";
+        view.yMin = 0, view.yMax = 0.5, view.yIncrement = 0.1, view.yTitle = "I [mA]";
+        w.main->ShowPanel(view);
+        w.save();
+        QVERIFY(w.file("Bild_0001.csv").startsWith("U (kV);I (\xB5" "A)\r\n0,50000000;100,00000000\r\n"));
+        // 500, 1000 and 1500 V on an axis to 2000 V: the blue points spread over half its
+        // width (as numbers of kilovolt they would all sit at the origin).
+        QImage picture;
+        QVERIFY(picture.loadFromData(w.file("Bild_0001.jpg"), "JPG"));
+        int left = picture.width(), right = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (pixelsOf(picture.copy(x, y, 1, 1), 0, 0, 1)) left = std::min(left, x), right = std::max(right, x);
+        QVERIFY2(right - left > picture.width() / 5, qPrintable(QString("%1 .. %2").arg(left).arg(right)));
+
+        if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) QSKIP("pdftoppm (poppler-utils) is not installed");
+        // A record on screen brings the stored points onto the chart.
+        TSample& record = Acquisition().Ring.Slots[0];
+        record.Samplesize = 1;
+        w.main->DrawRecord(record);
+        QTemporaryDir dir;
+        qputenv("ORVEX_PRINT_PDF", QFile::encodeName(dir.filePath("page.pdf")));
+        const auto env = qScopeGuard([] { qunsetenv("ORVEX_PRINT_PDF"); });
+        auto printed = [&] {
+            QFile::remove(dir.filePath("page.pdf"));
+            w.main->PrintChoice = 2;
+            w.main->PrintBtnClick();
+            QProcess::execute("pdftoppm", {"-png", "-r", "40", "-singlefile", dir.filePath("page.pdf"), dir.filePath("page")});
+            return QImage(dir.filePath("page.png"));
+        };
+        const QImage alone = printed();
+        QVERIFY(!alone.isNull());
+        QVERIFY(pixelsOf(alone, 0, 0, 1) > 0);
+        // 100 V at 10 µA, 200 V at 1 mA: every point lies far outside.
+        QFile ref(dir.filePath("ref.crv"));
+        QVERIFY(ref.open(QIODevice::WriteOnly));
+        ref.write(CrvBytes(TSeriesSnapshot{{100, 200}, {1e-5, 1e-3}, "V", "A"}, "Ref", QDate::currentDate(), u','));
+        ref.close();
+        QVERIFY(w.main->LoadReference(ref.fileName(), false));
+        const TChartSeries& judged = w.main->Chart()->Series(TXyChart::Kennlinie);
+        QVERIFY(judged.colors && judged.colors[2] == 0xFF0000u);
+        QCOMPARE(printed(), alone);
+        w.main->RemoveReference();
+    }
+
+    // With a reference loaded the set has its side file; "Nein" to the one question
+    // leaves every file of it byte for byte, and the number, as they were. The name is
+    // shown as typed, not read as mark-up.
+    void declinedOverwriteKeepsTheWholeSet()
+    {
+        Window w("LetzterVersuchsPfad=\r\n");
+        Answers a;
+        Options().Titeleingeben = false;
+        const QString name = "A&B<i>x";
+        w.main->TopBar()->Testheader->setText(name);
+        QTemporaryDir dir;
+        QFile ref(dir.filePath("ref.crv"));
+        QVERIFY(ref.open(QIODevice::WriteOnly));
+        ref.write(CrvBytes(TSeriesSnapshot{{100, 200}, {1e-5, 1e-3}, "V", "A"}, "Ref", QDate::currentDate(), u','));
+        ref.close();
+        QVERIFY(w.main->LoadReference(ref.fileName(), false));
+        const auto noReference = qScopeGuard([&] { w.main->RemoveReference(); });
+        w.save();
+        const QStringList set{name + "_0001.crv", name + "_0001.csv", name + "_0001.jpg", name + "_0001.xls",
+                              name + "_0001_ref.txt", name + "_0001xy.jpg"};
+        QCOMPARE(filesIn(w.data), set);
+        QMap<QString, QByteArray> before;
+        for (const QString& f : set) before[f] = w.file(f);
+        const QString ini = w.ini();
+
+        // Another point, the same number again.
+        TKennpunkte& k = Acquisition().Kennpunkte;
+        Acquisition().KennpunktIndex = k.Add(Acquisition().KennpunktIndex, 2.5, 400.0, 0, "kV", "\xC2\xB5" "A");
+        w.main->TopBar()->LfdNr->setValue(1);
+        a.steps = {Answers::enter};
+        w.save();
+        QCOMPARE(a.prompts.size(), 1);
+        QVERIFY(a.prompts[0].contains("A&amp;B&lt;i&gt;x_0001_ref.txt"));
+        QCOMPARE(filesIn(w.data), set);
+        for (const QString& f : set) QVERIFY2(w.file(f) == before[f], qPrintable(f));
+        QCOMPARE(w.main->TopBar()->LfdNr->value(), 1);
+        QCOMPARE(w.ini(), ini);
+        w.expectScreenRestored();
     }
 
     void refusedNamesAndFolders()

@@ -2,9 +2,9 @@
 // (Xvfb), the click and the keys from xdotool, delivered by the windowing system to
 // whatever has the focus.
 #include "StationSession.h"
-#include "XDisplay.h"
 
 #include "QtPrinters.h"
+#include "XDisplay.h"
 
 #include <QStandardPaths>
 
