@@ -6,6 +6,7 @@
 // half as much again as the bare save.
 //   build/orvex-bench --benchmark_filter=Save
 #include "ResultFiles.h"
+#include "SaveJob.h"
 #include "MainWindow.h"
 #include "MeasurementState.h"
 #include "MessageWindow.h"
@@ -38,15 +39,7 @@ struct SaveFixture {
 
     SaveFixture()
     {
-        for (int k = 0; k < kMaxKennpunkte; ++k) {
-            job.points.U.push_back(0.47 * k / kMaxKennpunkte);
-            job.points.I.push_back(0.9 * std::pow(double(k) / kMaxKennpunkte, 30));
-        }
-        job.points.EinheitU = "kV";
-        job.points.EinheitI = QString::fromUtf8("µA");
-        job.folder = dir.path();
-        job.stem = "Probe_0001";
-        job.askOverwrite = false;
+        job = TenThousandPointSave(dir.path());
         chart.Bottom() = {-0.02, 1.02, 0.1, "kV", Qt::black, 1, {}, true};
         chart.Left() = {-0.02, 1.02, 0.1, "mA", Qt::black, 1, {}, true};
         TChartSeries& k = chart.Series(TXyChart::Kennlinie);

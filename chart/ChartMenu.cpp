@@ -19,6 +19,10 @@ TChartMenu::TChartMenu(QWidget* parent) : QMenu(parent)
     addSeparator();
     ReferenzLaden1 = addAction(QString());
     ReferenzEntfernen1 = addAction(QString());
+    addSeparator();
+    Archiv1 = addAction(QString());
+    Vorherige1 = addMenu(QString());
+    Vorherige1->setEnabled(false);
     retranslate();
     connect(&Translator(), &TTranslator::languageChanged, this, &TChartMenu::retranslate);
 }
@@ -34,6 +38,8 @@ void TChartMenu::retranslate()
     Sprache1->setText(tr("Sprache"));
     ReferenzLaden1->setText(tr("Referenzkennlinie laden …"));
     ReferenzEntfernen1->setText(tr("Referenzkennlinie entfernen"));
+    Archiv1->setText(tr("Archiv …") + QStringLiteral("\tF5"));
+    Vorherige1->setTitle(tr("Vorherige Kennlinien entfernen"));
 }
 
 }  // namespace orvex

@@ -16,6 +16,8 @@ public:
     QAction* Sprache1 = nullptr;
     QAction* ReferenzLaden1 = nullptr;
     QAction* ReferenzEntfernen1 = nullptr;
+    QAction* Archiv1 = nullptr;
+    QMenu* Vorherige1 = nullptr;  // one entry per previous characteristic drawn, to remove it
 
 private:
     void retranslate();

@@ -41,6 +41,38 @@ TFigures ComputeFigures(const TSeriesSnapshot& s, double figureAmpere, double mi
     return ComputeFigures(u, i, figureAmpere, minAmpere);
 }
 
+namespace {
+
+QString Fixed(const std::optional<double>& v, int decimals, QChar mark)
+{
+    if (!v) return QStringLiteral("–");
+    return QString::number(*v, 'f', decimals).replace(u'.', mark);
+}
+
+// 1e-3 -> "1 mA", 5e-4 -> "500 µA".
+QString CurrentName(double ampere)
+{
+    if (ampere >= 1) return QString::number(ampere, 'g', 4) + QStringLiteral(" A");
+    if (ampere >= 1e-3) return QString::number(ampere * 1e3, 'g', 4) + QStringLiteral(" mA");
+    return QString::number(ampere * 1e6, 'g', 4) + QStringLiteral(" µA");
+}
+
+}  // namespace
+
+QString FiguresText(const TFigures& f, double figureAmpere, QChar mark, bool full)
+{
+    const QString uk = QStringLiteral("U(") + CurrentName(figureAmpere) + QStringLiteral(") = ") +
+                       Fixed(f.UK, full ? 3 : 1, mark) + (f.UK ? QStringLiteral(" V") : QString());
+    // The side file is Windows-1252, which has no alpha.
+    const QString alpha = (full ? QStringLiteral("alpha = ") : QStringLiteral("α = ")) + Fixed(f.Alpha, full ? 3 : 1, mark);
+    if (!full) return uk + QStringLiteral("  ") + alpha;
+    const QString uk10 = QStringLiteral("U(") + CurrentName(figureAmpere / 10) + QStringLiteral(") = ") +
+                         Fixed(f.UK10, 3, mark) + (f.UK10 ? QStringLiteral(" V") : QString());
+    const QString leak = QStringLiteral("I(0") + mark + QStringLiteral("75·U) = ") +
+                         (f.Leak ? ScientificText(*f.Leak, mark) + QStringLiteral(" A") : QStringLiteral("–"));
+    return uk + QStringLiteral("; ") + uk10 + QStringLiteral("; ") + alpha + QStringLiteral("; ") + leak;
+}
+
 double ResolutionFloorAmpere(double rangeAmpere, int resolutionBits)
 {
     if (resolutionBits <= 0 || resolutionBits > 62) return 0;

@@ -4,6 +4,8 @@
 // two and the leakage current at three quarters of U(I_K). They use the reference
 // comparison's curve (log-current interpolation between neighbouring points). A figure
 // the series does not reach stays empty, never 0. No window here.
+#include <QString>
+
 #include <optional>
 #include <span>
 
@@ -25,6 +27,10 @@ TFigures ComputeFigures(std::span<const double> volt, std::span<const double> am
                         double minAmpere);
 // The same on a snapshot in its stored units.
 TFigures ComputeFigures(const TSeriesSnapshot& s, double figureAmpere, double minAmpere);
+
+// "U(1 mA) = 470,2 V  α = 30,1" for the top bar; with `full` all four figures with
+// more digits for the log line of a save and the side file. "–" for a figure not reached.
+QString FiguresText(const TFigures& f, double figureAmpere, QChar decimalMark, bool full);
 
 // Four resolution steps of a current range (ampere) at the scope's resolution in bits.
 double ResolutionFloorAmpere(double rangeAmpere, int resolutionBits);

@@ -83,6 +83,7 @@ bool InitScope(TFoADC* info, bool debugModus)
     if (ready) {
         const TpHandle h = s.ScopeHandle;
         const std::uint32_t cal = lib.LstDevGetCalibrationDate(IDKIND_INDEX, 0u);
+        s.CalibrationDate = cal;
         log(QStringLiteral(" Vendor ID:  ") + QString::number(lib.LstDevGetVendorId(IDKIND_INDEX, 0u)));
         log(QStringLiteral(" Product ID: ") + QString::number(lib.LstDevGetProductId(IDKIND_INDEX, 0u)));
         log(QStringLiteral(" Serial No:  ") + QString::number(s.SerialNumber));

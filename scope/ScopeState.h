@@ -13,6 +13,7 @@ struct TScopeState {
     std::atomic<bool> ScopeReady{false};
     TpHandle ScopeHandle = 0;
     std::uint32_t SerialNumber = 0;
+    std::uint32_t CalibrationDate = 0;  // year << 16 | month << 8 | day, as the library gives it
     std::string DeviceName;
     std::atomic<double> SampleFreqMax{0};
     std::uint64_t RecordLengthMax = 0;

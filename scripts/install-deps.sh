@@ -4,9 +4,10 @@
 # "test" (the default): everything the tests and benchmarks need as well.
 set -euo pipefail
 run=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libmspack-dev libjpeg62-turbo-dev
-     libgsf-1-dev libgl-dev xvfb xauth procps imagemagick)
+     libgsf-1-dev libgl-dev xvfb xauth procps imagemagick
+     libqt6sql6-sqlite libqt6sql6-psql libpq-dev)
 test=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev qemu-user poppler-utils python3-xlrd python3-olefile
-      xdotool xclip)
+      xdotool xclip postgresql-15)
 pkgs=("${run[@]}")
 [ "${1:-test}" = run ] || pkgs+=("${test[@]}")
 missing=()

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AcquisitionHost.h"
+#include "ArchiveWindow.h"
 #include "AcquisitionThread.h"
 #include "AdcWindow.h"
 #include "DisplayLoop.h"
@@ -100,7 +101,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     xyChart = new TXyChart(central);
     xyChart->setMinimumSize(400, 300);
     // A reference characteristic and its tolerance band, drawn under everything else.
-    xyChart->SetSeriesCount(5);
+    xyChart->SetSeriesCount(5 + 5);  // and up to five previous characteristics
     xyChart->Series(TXyChart::Referenz).underlay = true;
     xyChart->Series(TXyChart::Band).kind = TChartSeries::Kind::Band;
     xyChart->Series(TXyChart::Band).underlay = true;
@@ -130,6 +131,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
         RemoveReference();
         TakeKeys();
     });
+    connect(Chartmenu->Archiv1, &QAction::triggered, this, &TFoOrvex::openArchive);
     connect(top_->Printbtn, &QPushButton::clicked, this, &TFoOrvex::PrintBtnClick);
     connect(top_->CheckKennlinieanzeigen, &QCheckBox::clicked, this, &TFoOrvex::CheckKennlinieanzeigenClick);
     panel_ = new TSettingsPanel(central);
@@ -150,6 +152,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     loadReferenceSettings();
     retranslate();
     connect(&Translator(), &TTranslator::languageChanged, this, &TFoOrvex::retranslate);
+    startArchive();
     // The display loop: the newest published record is drawn as soon as the window is free.
     display_ = new TDisplayLoop([this](int slot) {
         TSample& R = Acquisition().Ring.Slots[slot];
@@ -487,7 +490,8 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         // The stop key, from the main window whatever has the focus and from the
         // companion windows; the instrument's command field keeps S as text.
         const bool companion = window && (window == instrument_ || window == panelLink_ || window == adc_ ||
-                                          window == xyt_ || window == FoMsg());
+                                          window == xyt_ || window == FoMsg() ||
+                                          (archiveWindow_ && window == archiveWindow_));
         if ((window == this || companion) && isStopKey(key) && !(instrument_ && w == instrument_->CommandField())) {
             control_.StartStop();
             return true;
@@ -594,6 +598,7 @@ bool TFoOrvex::handleKey(QKeyEvent* e)
     case Qt::Key_F2: top_->XYTbtn->click(); return true;
     case Qt::Key_F3: top_->Speichernbtn->click(); return true;
     case Qt::Key_F4: top_->Printbtn->click(); return true;
+    case Qt::Key_F5: openArchive(); return true;
     default: return false;
     }
 }

@@ -4,6 +4,8 @@
 #include "Display.h"
 #include "MeasurementControl.h"
 #include "SettingsModel.h"
+#include "ArchiveConfig.h"
+#include "ArchiveWriter.h"
 #include "Translate.h"
 
 #include <QMainWindow>
@@ -22,6 +24,7 @@ class TFoMessgeraet;
 class TFoBedienpanel;
 class TFoADC;
 class TFoXYT;
+class TFoArchiv;
 class TFoOrvexSetup;
 class TSettingsPanel;
 class TTopBar;
@@ -32,6 +35,8 @@ struct TSample;
 struct TSeriesSnapshot;
 struct TFileSetMember;
 struct TReference;
+struct TFigures;
+struct TSaveJob;
 enum class TPicture;
 class THS3Thread;
 class TAcquisitionHost;
@@ -158,6 +163,30 @@ private:
     // earlier one when no reference is loaded); and the log line once the set is written.
     TFileSetMember referenceSideFile(const TSeriesSnapshot& points, const QString& stem) const;
     void logReferenceComparison(const TSeriesSnapshot& points) const;
+    // The archive: started with the window, fed at each save; the figures in the top bar.
+    void startArchive();
+    void archiveSave(const TSaveJob& job, const TFigures& figures);
+    void showFigures();
+    TFigures figuresOf(const TSeriesSnapshot& points) const;
+    QString figuresLine(const TFigures& figures) const;
+    TArchiveConfig archiveConfig_;
+    std::unique_ptr<TArchiveWriter> archive_;
+    QString figuresKey_;  // the points whose figures the top bar shows
+    // The archive window, and up to five archived series drawn under the live curve.
+    void openArchive();
+    void addPrevious(const TArchiveSeries& s);
+    void removePrevious(int index);
+    void updatePreviousSeries();
+    void referenceFromArchive(const TArchiveSeries& s);
+    struct TPrevious {
+        QString name;
+        std::vector<double> U, I;   // volt and ampere
+        std::vector<double> x, y;   // in the display's units
+        QString units;              // of x and y
+    };
+    std::vector<TPrevious> previous_;
+    QLabel* legend_ = nullptr;
+    TFoArchiv* archiveWindow_ = nullptr;
     std::unique_ptr<TReference> reference_;
     double refTolerance_ = 10, refMinPercent_ = 5;
     std::vector<double> refU_, refI_, bandLo_, bandHi_;

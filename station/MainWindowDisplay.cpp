@@ -26,6 +26,7 @@ void TFoOrvex::ClearCurves(bool limitLinesToo)
     kennU_.clear();
     kennI_.clear();
     judgeCharacteristic();
+    showFigures();
     if (limitLinesToo) xyChart->Series(TXyChart::Grenzen).count = 0;
     hideReadout();  // it would name a point of a curve no longer shown
     xyChart->Refresh();
@@ -136,6 +137,7 @@ void TFoOrvex::DrawRecord(TSample& R)
     }
     // Judged here, on the window's time, never on the acquisition thread's.
     judgeCharacteristic();
+    showFigures();
     xyChart->Refresh();
     // The readout names a point of the curve on screen: of the new one from now on.
     if (MouseStrom->isVisible()) cursorReadout(lastMouse_.x(), lastMouse_.y());
@@ -217,6 +219,7 @@ void TFoOrvex::hideReference(TXyChart& chart)
     chart.Series(TXyChart::Referenz).active = false;
     chart.Series(TXyChart::Band).active = false;
     chart.Series(TXyChart::Kennlinie).colors = nullptr;
+    for (int k = 5; k < chart.SeriesCount(); ++k) chart.Series(k).active = false;
 }
 
 }  // namespace orvex

@@ -3,7 +3,10 @@
 // number; and the choice of the data folder.
 #include "MainWindow.h"
 
+#include "Ansi.h"
 #include "BusyWindow.h"
+#include "FileSet.h"
+#include "Figures.h"
 #include "Config.h"
 #include "DisplayLoop.h"
 #include "Export.h"
@@ -103,7 +106,17 @@ void TFoOrvex::SpeichernbtnClick()
     job.kennlinieJpg = o.SpeichernalsJpg && o.KennlinieAnzeigen;
     job.lastPicture = o.SpeichernletztesBild;
     job.askOverwrite = options_.FragenBeimUeberschreiben;
-    job.further.push_back(referenceSideFile(job.points, TestFileName));
+    TFileSetMember side = referenceSideFile(job.points, TestFileName);
+    // One computation for the log line, the side file and the archive.
+    const TFigures seriesFigures = figuresOf(job.points);
+    const QString figures = figuresLine(seriesFigures);
+    if (side.produce)
+        side.produce = [inner = side.produce, &figures](QByteArray& bytes, QString& error) {
+            if (!inner(bytes, error)) return false;
+            bytes += JoinAnsiLines({figures});
+            return true;
+        };
+    job.further.push_back(side);
 
     std::unique_ptr<QProgressDialog> progress;
     TSaveHooks hooks;
@@ -151,6 +164,8 @@ void TFoOrvex::SpeichernbtnClick()
     }
 
     logReferenceComparison(job.points);
+    WriteLog(QStringLiteral("Info"), job.stem + QStringLiteral(": ") + figures);
+    if (!out.written.isEmpty()) archiveSave(job, seriesFigures);
     top_->ShowSaved(TestFileName);
     savedSeries_ = series_;
     savedIndex_ = index;

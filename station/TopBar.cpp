@@ -106,6 +106,12 @@ TTopBar::TTopBar(QWidget* parent) : QWidget(parent)
     Verdict->setAlignment(Qt::AlignCenter);
     Verdict->hide();
     display->addWidget(Verdict);
+    Figures = new QLabel(this);
+    Figures->setObjectName(QStringLiteral("Figures"));
+    Figures->setAlignment(Qt::AlignCenter);
+    Figures->setStyleSheet(QStringLiteral("padding: 2px 8px;"));
+    Figures->hide();
+    display->addWidget(Figures);
     Scale(1024);
     Retranslate();
     connect(&Translator(), &TTranslator::languageChanged, this, &TTopBar::Retranslate);
@@ -127,6 +133,31 @@ void TTopBar::Retranslate()
     CursorCheck->setText(tr("&Cursor"));
     CheckKennlinieanzeigen->setText(tr("&Kennlinie"));
     showState();
+    showFigures();
+}
+
+void TTopBar::SetFigures(const QString& text)
+{
+    if (text == figures_) return;
+    figures_ = text;
+    showFigures();
+}
+
+void TTopBar::SetArchivePending(int count)
+{
+    if (count == archivePending_) return;
+    archivePending_ = count;
+    showFigures();
+}
+
+void TTopBar::showFigures()
+{
+    QString text = figures_;
+    if (archivePending_ > 0)
+        text += (text.isEmpty() ? QString() : QStringLiteral("   ")) + TranslateText(QStringLiteral("Archiv:")) + u' ' +
+                QString::number(archivePending_) + u' ' + TranslateText(QStringLiteral("ausstehend"));
+    Figures->setVisible(!text.isEmpty());
+    Figures->setText(text);
 }
 
 void TTopBar::SetLinkState(const TShownText& text)

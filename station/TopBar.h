@@ -36,6 +36,10 @@ public:
     QString StateField() const;  // what the field shows
     // The comparison with a reference characteristic; empty hides it.
     void SetVerdict(const QString& text, const char* colour);
+    // The figures of the characteristic on screen (empty: none reached) and the series
+    // still waiting for the archive.
+    void SetFigures(const QString& text);
+    void SetArchivePending(int count);
     void SetLamp(const char* colour);
     // Readout and panel fonts follow the window's width.
     void Scale(int windowWidth);
@@ -53,6 +57,7 @@ public:
     QLabel* aktivlabel = nullptr;
     QLabel* Zustand = nullptr;
     QLabel* Verdict = nullptr;
+    QLabel* Figures = nullptr;
     QPushButton* Speichernbtn = nullptr;
     QPushButton* XYTbtn = nullptr;
     QPushButton* Printbtn = nullptr;
@@ -60,6 +65,9 @@ public:
 
 private:
     void showState();
+    void showFigures();
+    QString figures_;
+    int archivePending_ = 0;
     TShownText link_, panel_, trip_;
     QString saved_, verdictKey_;
     TWaitFor waitFor_ = TWaitFor::Nothing;

@@ -2,6 +2,7 @@
 // A throw-away configuration folder with VENDRICK.INI, set as the program's one.
 #include "Ansi.h"
 #include "Config.h"
+#include "Startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,16 @@ struct TempStation {
         QDir().mkpath(config);
         write(ini, content);
         orvex::SetConfigLocation(config, ini);
+        // Folders below the program's own (the archive's) land in this folder too.
+        appPath_ = orvex::Startup().AppPath;
+        orvex::Startup().AppPath = dir.path();
     }
-    ~TempStation() { orvex::SetConfigLocation({}, {}); }
+    ~TempStation()
+    {
+        orvex::SetConfigLocation({}, {});
+        orvex::Startup().AppPath = appPath_;
+    }
+    QString appPath_;
 
     static void write(const QString& path, const QByteArray& content)
     {

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <cmath>
+
 
 using namespace orvex;
 
@@ -36,6 +38,39 @@ class DisplayGuiTest : public QObject {
     }
 
 private slots:
+    // U(I_K) and alpha of the characteristic on screen, in the top bar as it grows;
+    // empty until the characteristic reaches I_K.
+    void figuresFollowTheCharacteristic()
+    {
+        TempStation station("[PROGRAMM]\r\nStrombereich=6\r\nSpannungsBereich=2\r\n");
+        Options() = LoadMeasurementSettings();
+        TFoOrvex window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TKennpunkte& k = Acquisition().Kennpunkte;
+        int j = -1;
+        auto grow = [&](double toVolt) {
+            // A varistor: I = 1 mA (U / 470 V)^30, stored in kV and mA.
+            for (double u = j < 0 ? 300 : k.Copy(j + 1).U.back() * 1000 + 5; u <= toVolt; u += 5)
+                j = k.Add(j, u / 1000, std::pow(u / 470, 30), 0, "kV", "mA");
+            Acquisition().KennpunktIndex = j;
+            publish(toVolt / 1000, std::pow(toVolt / 470, 30));
+        };
+        grow(440);
+        QTRY_VERIFY(window.Chart()->Series(TXyChart::Kennlinie).count > 20);
+        QVERIFY(window.TopBar()->Figures->text().isEmpty());  // 1 mA not reached yet
+        grow(480);
+        QTRY_VERIFY(window.TopBar()->Figures->text().startsWith("U(1 mA) = "));
+        const QStringList f = window.TopBar()->Figures->text().replace(',', '.').split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(f.size(), 8);  // U(1 mA) = 470.0 V α = 30.0
+        QVERIFY(std::fabs(f[3].toDouble() - 470) < 0.1);
+        QVERIFY(std::fabs(f[7].toDouble() - 30) < 0.5);
+        window.ClearCurves(false);
+        QVERIFY(window.TopBar()->Figures->text().isEmpty());
+        Acquisition().ResetRequested = true;
+        window.DisplayLoop()->Stop();
+    }
+
     void clickFreezesAndResumes()
     {
         TempStation station("[PROGRAMM]\r\nStrombereich=6\r\nSpannungsBereich=2\r\n");

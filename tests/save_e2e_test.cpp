@@ -1,7 +1,7 @@
 // A varistor measured up to its limit trip, then saved by the panel's function key:
 // the five files, their agreement with each other and with the varistor's law, the
 // pictures' size, quality and colours, the running number; and leaving a series unsaved.
-#include "StationSession.h"
+#include "VaristorSession.h"
 
 #include "ImageCheck.h"
 #include "XDisplay.h"
@@ -16,36 +16,7 @@
 
 namespace {
 
-struct SaveRun : StationSession {
-    QString data = stationDir + "/Data";
-    QByteArray file(const QString& name) const
-    {
-        QFile f(data + "/" + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // The varistor ramp ready to start: 1 mA range with its limit at 80 %, 1 kV range,
-    // element "1 +", from 300 V in steps of 5 V, one per pulse; saves by the panel's key.
-    void startVaristorRamp(const QByteArray& extraIni = {})
-    {
-        startProgram("AAktiv=0\r\nBAktiv=0\r\nCAktiv=1\r\nDAktiv=1\r\nStromLimit=80\r\nSpannungsLimit=100\r\n"
-                     "SpannungsStartwert=300\r\nSpannungsSchrittweite=5\r\nFTastenbelegung=3\r\nTiteleingeben=false\r\n"
-                     "LetzterVersuchsPfad=" + stationDir.toUtf8() + "/Data/Probe\r\nLetzteVersuchsNr=1\r\n" + extraIni,
-                     ORVEX_VIRTUAL_SCOPE);
-        waitFor("A;", 5000);
-        QThread::msleep(300);
-        // A list knob moves one entry per turn message.
-        for (const char* turn : {"A+1", "A+1", "A+1", "A+1", "A+1", "A+1", "B+1", "B+1", "C+1"}) {
-            station.say(QString("panel ") + turn);
-            QThread::msleep(150);
-        }
-    }
-    QString ini() const
-    {
-        QFile f(stationDir + "/Config/VENDRICK.INI");
-        f.open(QIODevice::ReadOnly);
-        return orvex::FromAnsi(f.readAll());
-    }
-};
+struct SaveRun : VaristorSession {};
 
 double number(QString text) { return text.replace(',', '.').toDouble(); }
 
@@ -145,17 +116,6 @@ TEST_F(SaveRun, ReferenceComparisonAtTheSave)
     startVaristorRamp();
     // One series up to the trip, saved by the panel's key; the file saved is then named
     // as the reference for the next start.
-    auto seriesAndSave = [this](int number) {
-        const qsizetype offs = sentCommands().count("X;");
-        station.say("panel S");
-        waitUntil([offs](const QStringList& c) { return c.count("X;") > offs; }, 20000);
-        QThread::msleep(500);
-        station.say("panel F");
-        const QString crv = data + QString("/Probe_%1.crv").arg(number, 4, 10, QChar('0'));
-        for (int waited = 0; waited < 10000 && !QFile::exists(crv); waited += 50) QThread::msleep(50);
-        QThread::msleep(300);
-        return QFile::exists(crv);
-    };
     ASSERT_TRUE(seriesAndSave(1));
     ASSERT_TRUE(program.terminate());
     {
@@ -184,6 +144,12 @@ TEST_F(SaveRun, ReferenceComparisonAtTheSave)
     EXPECT_TRUE(side.startsWith("Referenz: " + data + "/Probe_0001.crv\r\nToleranz: 10,00 %\r\nErgebnis: i.O.\r\n"))
         << side.toStdString();
     EXPECT_TRUE(orvex::FromAnsi(file("Probe_0003_ref.txt")).contains("Ergebnis: n.i.O.\r\n"));
+    // The figures of the series close the side file: the trip at 0.8 mA leaves U(1 mA)
+    // unreached, U(100 µA) is the object's 470 V * 0.1^(1/30).
+    const QRegularExpressionMatch figures =
+        QRegularExpression(QString::fromUtf8("Kennwerte: U\\(1 mA\\) = –; U\\(100 µA\\) = ([0-9,]+) V; alpha = ")).match(side);
+    ASSERT_TRUE(figures.hasMatch()) << side.toStdString();
+    EXPECT_NEAR(figures.captured(1).replace(',', '.').toDouble(), 470 * std::pow(0.1, 1.0 / 30), 5) << side.toStdString();
     for (const char* ending : {".xls", ".crv", ".csv", ".jpg", "xy.jpg"})
         EXPECT_TRUE(QFile::exists(data + "/Probe_0003" + ending)) << ending;
     EXPECT_FALSE(QFile::exists(data + "/Probe_0001_ref.txt"));  // no reference at the first save

@@ -23,6 +23,20 @@ class SaveGuiTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // With the archive's server unreachable every save still writes its files, and
+    // the top bar counts the series waiting in the outbox.
+    void savesWaitForAnUnreachableArchive()
+    {
+        Window w("Titeleingeben=false\r\nLetzterVersuchsPfad=\r\nLetzteVersuchsNr=1\r\n[ARCHIV]\r\n"
+                 "Datenbank=postgresql://orvex@/archiv?host=/nonexistent&port=1\r\n");
+        Answers a;
+        a.steps = {Answers::type("Probe")};
+        for (int n = 0; n < 3; ++n) w.save();
+        QCOMPARE(filesIn(w.data).size(), 15);
+        QTRY_COMPARE(w.main->TopBar()->Figures->text(), QString::fromUtf8("Archiv: 3 ausstehend"));
+        QVERIFY(QFile::exists(w.station.dir.path() + "/Archiv/orvex-archiv-ausgang.sqlite"));
+    }
+
     void namesTitlesAndTheRunningNumber()
     {
         Window w("LetzterVersuchsPfad=\r\nLetzteVersuchsNr=1\r\n");
