@@ -16,6 +16,7 @@
 #include "Translate.h"
 #include "XyChart.h"
 #include "XytWindow.h"
+#include "ArchiveWindow.h"
 #include "BusyWindow.h"
 #include "Catalog.h"
 #include "ParamsWindow.h"
@@ -241,9 +242,10 @@ private slots:
         params::TCatalog catalog;
         params::TFoParams parameters("Vendrick.ini", {}, catalog);
         TANIForm busy;
+        TFoArchiv archive(w.station.dir.path() + "/archiv.sqlite");
         const QList<QWidget*> windows = {&main,    &instrument, &panel,    &w.messages, &xyt,       &adc,
                                          &setup,   LanguageWindow(), main.ChartMenu(), &editor, &question, &input,
-                                         &warning, &notice,     &parameters, &busy};
+                                         &warning, &notice,     &parameters, &busy, &archive};
         QStringList shown;
         for (QWidget* window : windows) shown << shownTexts(window);
         QVERIFY(shown.contains("Reference: Pass"));
