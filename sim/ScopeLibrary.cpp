@@ -70,7 +70,10 @@ Library& lib()
     return l;
 }
 
-thread_local std::int32_t lastStatus = SUCCESS;
+// The status is per thread, as each caller reads its own. In the static TLS block
+// (initial-exec): a dynamically allocated TLS block of a dlopen()ed library is what
+// LeakSanitizer (clang 14, glibc 2.36) cannot walk at the program's end.
+[[gnu::tls_model("initial-exec")]] thread_local std::int32_t lastStatus = SUCCESS;
 
 void status(std::int32_t s) { lastStatus = s; }
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 
 struct ProgramRun {
     QProcess process;
@@ -32,7 +33,11 @@ struct ProgramRun {
     bool terminate(int ms = 8000)
     {
         ::kill(pid_t(process.processId()), SIGTERM);
-        return process.waitForFinished(ms) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        const bool ended = process.waitForFinished(ms) && process.exitStatus() == QProcess::NormalExit &&
+                           process.exitCode() == 0;
+        // What the program said (a sanitizer's report, a message) is the failure's reason.
+        if (!ended) std::fprintf(stderr, "program output:\n%s\n", process.readAll().constData());
+        return ended;
     }
 
     ~ProgramRun()

@@ -28,10 +28,14 @@ class DialogsGuiTest : public QObject {
             if (d) step(d);
         });
     }
-    static void key(TFoEingabe* d, Qt::Key k, Qt::KeyboardModifiers m = {})
+    // Where the dialog's keys go: the application's focus, or, while a loaded machine has
+    // not activated the dialog yet, the child the dialog gave its focus to.
+    static QWidget* focused(TFoEingabe* d)
     {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, k, m);
+        if (QWidget* w = QApplication::focusWidget()) return w;
+        return d->focusWidget() ? d->focusWidget() : d;
     }
+    static void key(TFoEingabe* d, Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(focused(d), k, m); }
 
 private slots:
     void defaultButtonsAndEsc()
@@ -113,7 +117,7 @@ private slots:
         QString problem;
         whenOpen([&problem](TFoEingabe* d) {
             problem = d->PortProblem();
-            QTest::keyClicks(QApplication::focusWidget(), "von Hand");
+            QTest::keyClicks(focused(d), "von Hand");
             key(d, Qt::Key_Return);
         });
         QVERIFY(EingabeText("Barcode", value, 0, dir.path() + "/kein-leser"));
