@@ -220,7 +220,7 @@ void TTopBar::showState()
     QString text = StateText();
     const char* background = "#c00000";
     if (text.isEmpty() && !saved_.isEmpty()) {
-        text = TranslateText(QStringLiteral("Gespeichert: ")) + saved_;
+        text = TranslateText(QStringLiteral("Gespeichert")) + QStringLiteral(": ") + saved_;
         background = "#006400";
     } else if (text.isEmpty()) {
         background = "#24496e";
