@@ -26,7 +26,7 @@ TChartEditor::TChartEditor(TXyChart& chart, QWidget* parent) : QDialog(parent), 
     grid->addWidget(new QLabel(TranslateDesign(S, QStringLiteral("Titel")), this), 0, 2);
     const char* const names[3] = {"XY", "Grenzen", "Kennlinie"};
     for (int k = 0; k < 3; ++k) {
-        grid->addWidget(new QLabel(QString::fromLatin1(names[k]), this), k + 1, 0);
+        grid->addWidget(new QLabel(TranslateText(QString::fromLatin1(names[k])), this), k + 1, 0);
         kinds_[k] = new QComboBox(this);
         kinds_[k]->setObjectName(QStringLiteral("Kind%1").arg(k));
         kinds_[k]->addItem(TranslateDesign(S, QStringLiteral("Linie")));

@@ -1,6 +1,7 @@
 #include "XyChart.h"
 
 #include "TextFunctions.h"
+#include "Translate.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,13 +19,13 @@ TXyChart::TXyChart(QWidget* parent) : QWidget(parent)
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    series_[XY].title = QStringLiteral("XY-Werte");
-    series_[Grenzen].title = QStringLiteral("Grenzwerte");
+    series_[XY].title = TranslateText(QStringLiteral("XY-Werte"));
+    series_[Grenzen].title = TranslateText(QStringLiteral("Grenzwerte"));
     series_[Grenzen].dotted = true;
     series_[Grenzen].color = Qt::red;
     series_[Kennlinie].kind = TChartSeries::Kind::Points;
     series_[Kennlinie].color = Qt::yellow;
-    series_[Kennlinie].title = QStringLiteral("Kennlinie");
+    series_[Kennlinie].title = TranslateText(QStringLiteral("Kennlinie"));
     right_.visible = false;
 }
 

@@ -61,6 +61,8 @@ QPixmap warningSign()
 
 QDialog* OpenDialog() { return openDialog; }
 
+QString AsWritten(const QString& name) { return name.toHtmlEscaped(); }
+
 TFoEingabe::TFoEingabe(Kind kind, const QString& prompt, const QString& value, int left, int top,
                        const QString& barcodePort, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

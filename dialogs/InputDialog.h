@@ -55,6 +55,10 @@ private:
     QTimer confirm_;
 };
 
+// A name (file, test, title) inside a prompt: shown as written. Prompts render the
+// program's own mark-up ("<BR>", bold), so "A&B<i>x" would otherwise lose characters.
+QString AsWritten(const QString& name);
+
 // The dialog open at the moment, if any (the message window keeps it in front).
 QDialog* OpenDialog();
 

@@ -43,8 +43,9 @@ TVxTranslator::TVxTranslator(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::C
     Localesview->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const TLanguageRow& row = rows[r];
-        const QString cells[] = {row.name, QString::number(row.lcid), row.abbreviation, row.charset, row.currency,
-                                 row.codePage};
+        // A file of no known language leaves its row empty; it reads as LCID 0.
+        const QString lcid = row.name.isEmpty() ? QString() : QString::number(row.lcid);
+        const QString cells[] = {row.name, lcid, row.abbreviation, row.charset, row.currency, row.codePage};
         for (int c = 0; c < 6; ++c) Localesview->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     // The language's name is read whole.

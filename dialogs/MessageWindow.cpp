@@ -87,7 +87,14 @@ TFoMsg::TFoMsg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindow
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("FoMsg"));
-    setWindowTitle(QStringLiteral("Meldung"));
+    setWindowTitle(TranslateText(QStringLiteral("Meldung")));
+    // A message on screen follows a change of language (the header is drawn anew).
+    connect(&Translator(), &TTranslator::languageChanged, this, [this] {
+        setWindowTitle(TranslateText(QStringLiteral("Meldung")));
+        text_->setText(TranslateAgain(text_->text()));
+        standingNotice_ = TranslateAgain(standingNotice_);
+        update();
+    });
     setFixedSize(739, 171);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -97,6 +104,8 @@ TFoMsg::TFoMsg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindow
     text_->setGeometry(kPicture, kHeader, width() - kPicture - 8, height() - kHeader);
     text_->setAlignment(Qt::AlignCenter);
     text_->setWordWrap(true);
+    // Line breaks are the only mark-up of a message: names in it are shown as written.
+    text_->setTextFormat(Qt::PlainText);
     QFont f(QStringLiteral("Arial Rounded MT Bold"));
     f.setPixelSize(24);
     f.setBold(true);

@@ -3,6 +3,7 @@
 #include "Hooks.h"
 #include "Settings.h"
 #include "TextFunctions.h"
+#include "Translate.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +34,10 @@ bool DeleteFileForced(const QString& path0)
     const QString path = Expanded(path0);
     const QByteArray native = QFile::encodeName(path);
     if (::unlink(native.constData()) == 0) return true;
+    // The notice renders mark-up: the name is shown as written.
+    const QString failed = path.toHtmlEscaped() + QStringLiteral("<BR>") + TranslateText(QStringLiteral("konnte nicht gelöscht werden"));
 
-    ShowNotice(path + QStringLiteral("<BR>konnte nicht gelöscht werden:(V1)<BR>Attributs: ") +
+    ShowNotice(failed + QStringLiteral(":(V1)<BR>Attributs: ") +
                AttributeBits(FileAttributes(path)));
     // Clear the protection: make the file and its folder writable for the owner.
     struct stat st {};
@@ -43,12 +46,12 @@ bool DeleteFileForced(const QString& path0)
     if (::stat(dir.constData(), &st) == 0) ::chmod(dir.constData(), st.st_mode | S_IWUSR);
     if (::unlink(native.constData()) == 0) return true;
 
-    ShowNotice(path + QStringLiteral("<BR>konnte nicht gelöscht werden(V2):<BR>Attributs: ") +
+    ShowNotice(failed + QStringLiteral("(V2):<BR>Attributs: ") +
                AttributeBits(FileAttributes(path)));
     std::error_code ec;
     if (std::filesystem::remove(std::filesystem::path(native.toStdString()), ec) && !ec) return true;
 
-    ShowNotice(path + QStringLiteral("<BR>konnte nicht gelöscht werden(V3)"));
+    ShowNotice(failed + QStringLiteral("(V3)"));
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QThread>
 #include <QTimer>
@@ -67,6 +68,7 @@ struct State {
     int current = 1031;
     std::optional<IniFile> file;  // the current language's file; none: German
     bool collecting = true;   // stops when the file cannot be written
+    QHash<QString, QString> recent;  // a translation lately handed out -> its German text
     bool savePending = false;
 };
 
@@ -160,7 +162,13 @@ QString TranslateText(const QString& text, bool addMissing)
     const QString key = MakeIdentifier(text);
     if (key.isEmpty()) return text;
     QString result = s.file ? s.file->readString(QStringLiteral("Global"), key, QString()) : QString();
-    if (!result.isEmpty()) return dressed(text, result);
+    if (s.recent.size() > 2048) s.recent.clear();  // bounded; only texts still on screen matter
+    if (!result.isEmpty()) {
+        result = dressed(text, result);
+        s.recent.insert(result, text);
+        return result;
+    }
+    s.recent.insert(text, text);
     if (!addMissing) return text;
     if (s.file && s.collecting && s.file->writeString(QStringLiteral("Global"), key, text) && !s.savePending) {
         // Written by the main thread, a little later, so that a burst of texts is one write.
@@ -168,6 +176,31 @@ QString TranslateText(const QString& text, bool addMissing)
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [] { QTimer::singleShot(200, &SaveCollectedTexts); }, Qt::QueuedConnection);
     }
+    return text;
+}
+
+QString TranslateAgain(const QString& shown)
+{
+    QHash<QString, QString> recent;
+    {
+        std::lock_guard g(state().mutex);
+        recent = state().recent;
+    }
+    QStringList lines = shown.split(QStringLiteral("\r\n"));
+    for (QString& line : lines) {
+        QString best;
+        for (auto it = recent.cbegin(); it != recent.cend(); ++it)
+            if (it.key().size() > best.size() && it.key().trimmed().size() >= 3 && line.startsWith(it.key())) best = it.key();
+        if (!best.isEmpty()) line = TranslateText(recent.value(best)) + line.mid(best.size());
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString TranslateShipped(const QString& text, const QString& shipped)
+{
+    if (text != shipped) return text;
+    for (QChar c : text)
+        if (c.isLetter()) return TranslateText(text);
     return text;
 }
 

@@ -29,6 +29,31 @@ QString TranslateText(const QString& text, bool addMissing = true);
 // from "Global"; the German text where neither has it. Not collected.
 QString TranslateDesign(const QString& window, const QString& german);
 
+// A text already on screen in the new language: each of its lines that begins with a
+// text translated lately is shown with that text's translation in force, the rest of
+// the line (a name, figures) as it stands. For texts built before the change of language
+// (a message still on screen).
+QString TranslateAgain(const QString& shown);
+
+// A text of the configuration is the operator's own: translated while it is the one
+// the program ships, shown as written once changed. Texts of figures and signs alone
+// ("1 +") are never looked up: they would share a key with other figures.
+QString TranslateShipped(const QString& text, const QString& shipped);
+
+// A text that stays on screen (a standing state, an info line): kept in German and
+// shown in the language in force, so that it follows a change of language. `detail`
+// (figures, a code) follows it untranslated; an operator's own text is shown as written.
+struct TShownText {
+    TShownText() = default;
+    explicit TShownText(QString g, QString d = {}, bool o = false) : german(std::move(g)), detail(std::move(d)), own(o) {}
+    QString german, detail;
+    bool own = false;
+    QString Shown() const { return (own ? german : TranslateText(german)) + detail; }
+    QString German() const { return german + detail; }
+    bool isEmpty() const { return german.isEmpty() && detail.isEmpty(); }
+    bool operator==(const TShownText&) const = default;
+};
+
 // The language directory (Resourcepath); the shipped files that are missing there are
 // copied in, existing ones are never touched. From here on texts are translated.
 void SetLanguageDirectory(const QString& directory);

@@ -95,10 +95,10 @@ void TFoMessgeraet::PortOpened()
     QPointer<TFoMessgeraet> self(this);
     QMetaObject::invokeMethod(this, [self] {
         if (!self || ProgramEndRequested) return;
-        const QString text = TranslateText(QStringLiteral("Hochspannung abgeschaltet: Verbindung zum Messgerät war unterbrochen"));
-        ShowError(text, 0, true);
+        const TShownText off(QStringLiteral("Hochspannung abgeschaltet: Verbindung zum Messgerät war unterbrochen"));
+        ShowError(off.Shown(), 0, true);
         self->holdLossMessage_ = true;  // the instrument's "Z0" to this "X" does not release it
-        emit self->switchedOffAfterLoss(text);
+        emit self->switchedOffAfterLoss(off);
     }, Qt::QueuedConnection);
 }
 
@@ -240,14 +240,17 @@ void TFoMessgeraet::ParseReply(const QByteArray& line)
     }
     case ParsedReply::State::Error: {
         setOutput(false);
-        QString text = Fehlertexte[r.errorDigit];
+        // A text as shipped speaks the language in force; the operator's own stays as written.
+        const QString& configured = Fehlertexte[r.errorDigit];
+        TShownText error(configured, {}, configured != shippedTexts_[r.errorDigit]);
         // An error without a text of its own is named by its code, never shown empty. The
         // code is part of the text: "Fehler " alone would share its key with the message
         // window's caption " F e h l e r " and could be shown as that.
-        if (text.trimmed().isEmpty()) text = TranslateText(QStringLiteral("Fehler ") + QString::fromLatin1(r.errorCode));
+        if (configured.trimmed().isEmpty()) error = TShownText(QStringLiteral("Fehler ") + QString::fromLatin1(r.errorCode));
+        const QString text = error.Shown();
         if (trayHint_) trayHint_(text);
         if (active) ShowError(text, 0, false);
-        emit instrumentError(text);
+        emit instrumentError(error);
         FollowUpCommand = QStringLiteral("X");
         break;
     }

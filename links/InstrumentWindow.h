@@ -2,6 +2,7 @@
 // The measuring-instrument link: frames and sends commands, cuts and interprets the
 // instrument's reply lines, and keeps a short echo log of both directions.
 #include "SerialLinkWindow.h"
+#include "Translate.h"
 #include "Wire.h"
 
 #include <QStringList>
@@ -26,7 +27,13 @@ public:
     // Where reported settings go and how the panel is redrawn.
     void Bind(TOperatorSettings* settings, TMeasurementState* state, std::function<void()> updateDisplay,
               std::function<void(const QString&)> trayHint);
-    void SetErrorTexts(const std::array<QString, 10>& texts) { Fehlertexte = texts; }
+    // The error texts in force and those the program ships: a shipped one speaks the
+    // language in force, the operator's own is shown as written.
+    void SetErrorTexts(const std::array<QString, 10>& texts, const std::array<QString, 10>& shipped = {})
+    {
+        Fehlertexte = texts;
+        shippedTexts_ = shipped;
+    }
 
     // The one way to the instrument; callable from any thread. Commands are written
     // in call order; after the end of the program was requested only the shutdown
@@ -43,10 +50,10 @@ public:
 
 signals:
     // The instrument reported an error: the text shown ("Fehler ZE3" where the table has none).
-    void instrumentError(const QString& text);
+    void instrumentError(const orvex::TShownText& text);
     // The output was switched off when the line came back after it had been lost with
     // the output on: the text shown.
-    void switchedOffAfterLoss(const QString& text);
+    void switchedOffAfterLoss(const orvex::TShownText& text);
     // The instrument reported its output on or off.
     void outputChanged(bool on);
 
@@ -71,7 +78,7 @@ private:
     QLabel* commandLabel_ = nullptr;
     QLabel* outputOn_ = nullptr;  // shown while the output is on
     QString FollowUpCommand;
-    std::array<QString, 10> Fehlertexte;
+    std::array<QString, 10> Fehlertexte, shippedTexts_;
     TOperatorSettings* settings_ = nullptr;
     TMeasurementState* state_ = nullptr;
     std::function<void()> updateDisplay_;

@@ -1,15 +1,19 @@
 #include "ParamEditor.h"
 
 #include "Config.h"
+#include "SafeFile.h"
 #include "MessageWindow.h"
 #include "ParamsWindow.h"
 #include "Translate.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <optional>
+
+static void initShippedCatalog() { Q_INIT_RESOURCE(catalog); }
 
 namespace orvex::params {
 namespace {
@@ -45,6 +49,13 @@ QStringList merged(const QStringList& now, const QStringList& before, const QStr
 
 void OpenCatalog(const QString& fileName)
 {
+    // A new station gets the shipped pick lists; a catalog file of the station's own is
+    // never touched.
+    if (!QFileInfo::exists(fileName)) {
+        initShippedCatalog();
+        QFile shipped(QStringLiteral(":/catalog/defaults.ini"));
+        if (shipped.open(QIODevice::ReadOnly)) SafeWriteFile(fileName, shipped.readAll());
+    }
     catalogFile().emplace(fileName);
     catalogFile()->load();
 }

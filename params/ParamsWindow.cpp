@@ -434,9 +434,11 @@ void TFoParams::ParamEditDone(QTreeWidgetItem* item, const QString& shown)
     if (IsSection(text)) return;
     setText(item, ReplaceNodeValue(text, shown));
     if (NodeKind(text) != TEntryKind::List) return;
-    // Linked values: the other entries of the section named in this entry's catalog.
+    // Linked values: the other entries of the section named in the catalog of the key
+    // alone (KAT_Port for COM/Port), where there is one; else in the entry's own.
     const QString section = SectionOf(item);
-    const QString name = catalog_.NameFor(section, NodeKey(text));
+    const QString key = NodeKey(text);
+    const QString name = catalog_.Exists(key) ? key : catalog_.NameFor(section, key);
     QTreeWidgetItem* parent = item->parent();
     for (const QString& linked : catalog_.LinkedKeys(name)) {
         QTreeWidgetItem* other = Find(section, linked);

@@ -255,7 +255,7 @@ private:
         }
         const TReportReference& r = *in_.reference;
         const TComparison& c = r.comparison;
-        line(TranslateText(QStringLiteral("Referenz: ")) + FileNameOf(r.curve.file));
+        line(TranslateText(QStringLiteral("Referenz")) + QStringLiteral(": ") + FileNameOf(r.curve.file));
         line(TranslateText(QStringLiteral("Toleranz")) + QStringLiteral(": ±") + DecimalText(c.rule.tolerancePercent, 1, mark_) +
              QStringLiteral(" %"));
         line(TranslateText(QStringLiteral("Beurteilte Punkte")) + QStringLiteral(": ") + QString::number(c.judged) +

@@ -183,7 +183,7 @@ void PaintReportChart(QPainter& p, const QRectF& box, const TReportInput& in)
     std::vector<Entry> legend{{TranslateText(QStringLiteral("Kennlinie")), 0, QColor(0, 0, 255)},
                               {TranslateText(QStringLiteral("Grenzen")), 1, in.limitColour}};
     if (in.reference) {
-        legend.push_back({TranslateText(QStringLiteral("Referenz: ")) +
+        legend.push_back({TranslateText(QStringLiteral("Referenz")) + QStringLiteral(": ") +
                               FileNameOf(in.reference->curve.file),
                           1, refColour});
         legend.push_back({TranslateText(QStringLiteral("Toleranzband")) + QStringLiteral(" ±") +

@@ -1,5 +1,7 @@
 #pragma once
 // The scope info window: what the scope setup learned and every library complaint.
+#include "Translate.h"
+
 #include <QWidget>
 
 namespace orvex {
@@ -10,7 +12,9 @@ class TFoADC : public QWidget {
     Q_OBJECT
 public:
     explicit TFoADC(QWidget* parent = nullptr);
-    void LogLine(const QString& text);  // any thread
+    // Any thread. `german` follows the language, also once on screen; `detail` (figures)
+    // stays as it is.
+    void LogLine(const QString& german, const QString& detail = {});
     QStringList Lines() const;
     void ShowPlaced();
 
@@ -18,7 +22,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void retranslate();
     TLineLog* Memo1 = nullptr;
+    QList<TShownText> lines_;  // the lines on screen, newest last
 };
 
 TFoADC* FoADC();

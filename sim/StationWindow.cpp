@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,9 +128,17 @@ void StationWindow::ShowBeside()
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::Tool, true);
     resize(minimumSizeHint().expandedTo(QSize(300, 0)));
+    // The program fills the screen: its top bar above, its settings panel at the right
+    // and the chart's axes at the left and bottom stay free. Over the chart's top left,
+    // where a characteristic (current rising with the voltage) never runs.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect r = screen->availableGeometry();
-        move(r.right() - frameGeometry().width() + 1, r.bottom() - frameGeometry().height() + 1);
+        const QRect chart(r.left() + 80, r.top() + 70, r.width() - 80 - std::clamp(r.width() * 16 / 100, 230, 420) - 20,
+                          r.height() - 70 - 50);
+        QRect frame = frameGeometry();
+        frame.moveTopLeft(chart.topLeft());
+        if (frame.height() > chart.height()) frame.moveTop(std::max(r.top(), r.bottom() - frame.height() + 1));
+        move(frame.topLeft());
     }
     show();
     raise_ = new QTimer(this);
@@ -158,6 +167,11 @@ void StationWindow::refresh()
                         .arg(rate)
                         .arg(s.pulses)
                         .arg(s.delivered));
+    // The object may also be chosen on standard input: the list shows the one in use.
+    if (objects_->currentText() != QString::fromStdString(s.object)) {
+        const QSignalBlocker quiet(objects_);
+        objects_->setCurrentText(QString::fromStdString(s.object));
+    }
     TestObject o;
     MakeTestObject(s.object, o);
     object_->setText(QString::fromStdString(o.describe()));

@@ -15,9 +15,9 @@ class StationWindow : public QWidget {
     Q_OBJECT
 public:
     explicit StationWindow(Station& station, QWidget* parent = nullptr);
-    // Shown at the bottom right of the screen, over the part of the program's window
-    // that shows least (below its settings panel), and kept above the program: with a
-    // window manager by the stay-on-top hint, without one by raising itself.
+    // Shown over the program's chart, clear of its top bar, settings panel and axes, and
+    // kept above the program: with a window manager by the stay-on-top hint, without
+    // one by raising itself.
     void ShowBeside();
 
 private:

@@ -41,24 +41,28 @@ QString LimitTripDetail(const TLimitTrip& t)
 void TAcquisitionHost::ShowLimitError(const TLimitTrip& trip)
 {
     ShowError(TranslateText(QStringLiteral("Grenzwerteüberschreitung")), 0, false);
-    standing(TranslateText(QStringLiteral("Grenzwert überschritten")) + LimitTripDetail(trip));
+    standing(TShownText(QStringLiteral("Grenzwert überschritten"), LimitTripDetail(trip)));
 }
 
+// The thread's lines are German words followed by figures ("Grenzwertüberschreitung
+// K=… X=…"): the words follow the language, the figures stay.
 void TAcquisitionHost::LogLine(const std::string& line)
 {
-    if (info_) info_->LogLine(QString::fromUtf8(line));
+    if (!info_) return;
+    const QString l = QString::fromUtf8(line);
+    const qsizetype figures = l.indexOf(QStringLiteral(" K="));
+    info_->LogLine(l.left(figures), figures < 0 ? QString() : l.mid(figures));
 }
 
-void TAcquisitionHost::NoDataSwitchOff() { standing(TranslateText(QStringLiteral("Keine Messdaten (30 s)"))); }
+void TAcquisitionHost::NoDataSwitchOff() { standing(TShownText(QStringLiteral("Keine Messdaten (30 s)"))); }
 
 void TAcquisitionHost::InvalidSamples()
 {
-    const QString text = TranslateText(QStringLiteral("Ungültige Messwerte"));
-    ShowError(text, 0, false);
-    standing(text);
+    ShowError(TranslateText(QStringLiteral("Ungültige Messwerte")), 0, false);
+    standing(TShownText(QStringLiteral("Ungültige Messwerte")));
 }
 
-void TAcquisitionHost::standing(const QString& text)
+void TAcquisitionHost::standing(const TShownText& text)
 {
     if (!standing_) return;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [f = standing_, text] { f(text); }, Qt::QueuedConnection);

@@ -2,6 +2,7 @@
 // How the acquisition thread reaches the instrument, the message window, the scope
 // info window and the main window's standing state; each call is safe from that thread.
 #include "AcquisitionThread.h"
+#include "Translate.h"
 
 #include <QString>
 
@@ -21,7 +22,7 @@ class TAcquisitionHost : public IAcquisitionHost {
 public:
     // `standing` shows a state in the main window until the next start; it is called on
     // the main thread.
-    TAcquisitionHost(TFoMessgeraet* instrument, TFoADC* info, std::function<void(const QString&)> standing)
+    TAcquisitionHost(TFoMessgeraet* instrument, TFoADC* info, std::function<void(const TShownText&)> standing)
         : instrument_(instrument), info_(info), standing_(std::move(standing))
     {
     }
@@ -32,10 +33,10 @@ public:
     void InvalidSamples() override;
 
 private:
-    void standing(const QString& text);
+    void standing(const TShownText& text);
     TFoMessgeraet* instrument_;
     TFoADC* info_;
-    std::function<void(const QString&)> standing_;
+    std::function<void(const TShownText&)> standing_;
 };
 
 }  // namespace orvex

@@ -89,7 +89,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     for (QLabel* l : {top_->StromMax, top_->SpannungMax}) l->installEventFilter(this);
     connect(top_->TestpfadButton, &QToolButton::clicked, this, &TFoOrvex::TestpfadButtonClick);
     connect(top_->Speichernbtn, &QPushButton::clicked, this, &TFoOrvex::SpeichernbtnClick);
-    connect(top_->Endebtn, &QPushButton::clicked, this, [] { ShowProgramEnd(); });
+    connect(top_->Endebtn, &QPushButton::clicked, this, &TFoOrvex::EndeClick);
     connect(top_->XYTbtn, &QPushButton::clicked, this, &TFoOrvex::XytBtnClick);
     // The cursor readout and its marker go with the box.
     connect(top_->CursorCheck, &QCheckBox::toggled, this, [this](bool on) {
@@ -102,9 +102,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     xyChart->setMinimumSize(400, 300);
     // A reference characteristic and its tolerance band, drawn under everything else.
     xyChart->SetSeriesCount(5 + 5);  // and up to five previous characteristics
-    xyChart->Series(TXyChart::Referenz).title = QStringLiteral("Referenz");
     xyChart->Series(TXyChart::Referenz).underlay = true;
-    xyChart->Series(TXyChart::Band).title = QStringLiteral("Toleranzband");
     xyChart->Series(TXyChart::Band).kind = TChartSeries::Kind::Band;
     xyChart->Series(TXyChart::Band).underlay = true;
     body->addWidget(xyChart, 1);
@@ -153,6 +151,8 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     StyleChart();
     makeClipboardViewer();
     loadReferenceSettings();
+    retranslate();
+    connect(&Translator(), &TTranslator::languageChanged, this, &TFoOrvex::retranslate);
     startArchive();
     // The display loop: the newest published record is drawn as soon as the window is free.
     display_ = new TDisplayLoop([this](int slot) {
@@ -207,7 +207,9 @@ void TFoOrvex::BindWindows(TFoMessgeraet* instrument, TFoBedienpanel* panel, TFo
     panelLink_ = panel;
     adc_ = adc;
     xyt_ = xyt;
-    instrument_->SetErrorTexts(Options().Fehlertexte);
+    std::array<QString, 10> shipped;
+    for (int d = 0; d < 10; ++d) shipped[d] = ShippedErrorText(d);
+    instrument_->SetErrorTexts(Options().Fehlertexte, shipped);
     instrument_->Bind(&settings_, &Measurement(), [this] { control_.UpdateSettingsDisplay(); },
                       [this](const QString& hint) { setTrayHint(hint); });
     panelLink_->Bind(&control_);
@@ -234,25 +236,28 @@ void TFoOrvex::setTrayHint(const QString& hint)
 }
 
 QString TFoOrvex::StateText() const { return top_->StateText(); }
+QString TFoOrvex::StateField() const { return top_->StateField(); }
 
-// Every change of a standing state goes into the log, so that it can be traced later.
-void TFoOrvex::SetTripState(const QString& text)
+// Every change of a standing state goes into the log (in German, as the whole log), so
+// that it can be traced later.
+void TFoOrvex::SetTripState(const TShownText& text)
 {
     if (text == tripState_) return;
     tripState_ = text;
     top_->SetTripState(text);
-    WriteLog(QStringLiteral("Info"), text.isEmpty() ? QStringLiteral("Zustand zurückgesetzt") : QStringLiteral("Zustand: ") + text);
+    WriteLog(QStringLiteral("Info"),
+             text.isEmpty() ? QStringLiteral("Zustand zurückgesetzt") : QStringLiteral("Zustand: ") + text.German());
 }
 
 void TFoOrvex::setLinkState(bool connected)
 {
     if (linkDown_ == !connected) return;
     linkDown_ = !connected;
-    const QString down = TranslateText(QStringLiteral("Messgerät nicht verbunden"));
     // A port that does not exist is named with the ports there are.
     const QString why = instrument_ ? instrument_->PortProblem() : QString();
-    top_->SetLinkState(connected ? QString() : why.isEmpty() ? down : down + QStringLiteral(": ") + why);
-    WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Messgerät verbunden") : down);
+    const TShownText down(QStringLiteral("Messgerät nicht verbunden"), why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+    top_->SetLinkState(connected ? TShownText() : down);
+    WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Messgerät verbunden") : down.German());
 }
 
 // The panel is optional: its state shows only once its line was there and went away
@@ -261,9 +266,9 @@ void TFoOrvex::setPanelState(bool connected)
 {
     if (panelDown_ == !connected || ProgramEndRequested) return;
     panelDown_ = !connected;
-    const QString down = TranslateText(QStringLiteral("Bedienpanel nicht verbunden"));
-    top_->SetPanelState(connected ? QString() : down);
-    WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Bedienpanel verbunden") : down);
+    const TShownText down(QStringLiteral("Bedienpanel nicht verbunden"));
+    top_->SetPanelState(connected ? TShownText() : down);
+    WriteLog(QStringLiteral("Info"), connected ? QStringLiteral("Bedienpanel verbunden") : down.German());
 }
 
 // While the output is on, the storage fields take no typing (S there is the stop key)
@@ -315,12 +320,13 @@ void TFoOrvex::ShowError(const QString& text) { orvex::ShowError(text, 0, false)
 void TFoOrvex::NewMeasurement()
 {
     Acquisition().Ring.Reset();
+    ++series_;
     Acquisition().KennpunktIndex = -1;  // no record is taken before the output is on
     Acquisition().ResetRequested = false;
     kennU_.clear();
     kennI_.clear();
     judgeCharacteristic();  // a new series: no verdict yet
-    SetTripState(QString());
+    SetTripState({});
 }
 
 void TFoOrvex::ClearXyt()
@@ -378,16 +384,15 @@ void TFoOrvex::StartuptimerTimer()
             a.DecimalMark = char(Formats().decimalMark.toLatin1());
             a.DumpFolder = QFile::encodeName(Startup().Temppath).toStdString();
             QPointer<TFoOrvex> self(this);
-            acquisitionHost_ = std::make_unique<TAcquisitionHost>(instrument_, adc_, [self](const QString& t) {
+            acquisitionHost_ = std::make_unique<TAcquisitionHost>(instrument_, adc_, [self](const TShownText& t) {
                 if (self) self->SetTripState(t);
             });
             thread_ = std::make_unique<THS3Thread>(LibTiePie(), Scope(), Measurement(), Acquisition(),
                                                    *acquisitionHost_, a);
         }
         if (!ProgramEndRequested) thread_->Resume();
-        const QString ready = TranslateText(QStringLiteral("Scope initialisiert"));
-        if (adc_) adc_->LogLine(ready);
-        ShowInfo(ready, false, 0);
+        if (adc_) adc_->LogLine(QStringLiteral("Scope initialisiert"));
+        ShowInfo(TranslateText(QStringLiteral("Scope initialisiert")), false, 0);
     }
     if (instrument_) instrument_->OpenPort();
     if (panelLink_) panelLink_->OpenPort();
@@ -412,12 +417,16 @@ void TFoOrvex::StatusTimerTimer()
     const QString line = QStringLiteral("S:") + QString::number(acq) + u' ' + fixed(acqMs) + QStringLiteral("ms D:") +
                          QString::number(draw) + u' ' + fixed(drawMs) + QStringLiteral("ms P:") +
                          QString::number(Scope().RecordLength.load());
-    if (adc_) adc_->LogLine(line);
+    if (adc_) adc_->LogLine({}, line);
     StatusTimer.start();
 }
 
 void TFoOrvex::blink()
 {
+    using W = TTopBar::TWaitFor;
+    top_->SetWaitingFor(Measurement().MessungAktiv ? W::Nothing
+                        : settings_.MessElement.Value == 0 ? W::Element
+                                                           : W::Start);
     // Red and lime while measuring; without a measurement the lamp stands still in
     // silver, with nothing to repaint.
     if (!Measurement().MessungAktiv) {
@@ -446,6 +455,20 @@ void TFoOrvex::Sprache1Click()
     xyChart->Series(TXyChart::Grenzen).title = TranslateText(QStringLiteral("Grenzen"));
     xyChart->Series(TXyChart::Kennlinie).title = TranslateText(QStringLiteral("Kennlinie"));
     TakeKeys();
+}
+
+// What the main window shows of its own in the new language: the panel's list
+// entries, the reference series and the verdict.
+void TFoOrvex::retranslate()
+{
+    xyChart->Series(TXyChart::Referenz).title = TranslateText(QStringLiteral("Referenz"));
+    xyChart->Series(TXyChart::Band).title = TranslateText(QStringLiteral("Toleranzband"));
+    control_.UpdateSettingsDisplay();
+    judgedKey_.clear();
+    judgeCharacteristic();
+    if (display_ && !display_->AnzeigeLaeuft())
+        xyChart->FrozenText = TranslateText(QStringLiteral("Anzeige angehalten – Klick setzt fort"));
+    xyChart->Refresh();
 }
 
 // ---- keys and mouse ----
@@ -586,10 +609,31 @@ void TFoOrvex::closeEvent(QCloseEvent* e)
     if (!ending_) {
         // The close button asks for the end; the end sequence closes the window.
         e->ignore();
-        ShowProgramEnd();
+        EndeClick();
         return;
     }
     e->accept();
+}
+
+bool TFoOrvex::UnsavedPoints() const
+{
+    const int index = Acquisition().StoredIndex();
+    return index >= 0 && !(savedSeries_ == series_ && savedIndex_ == index);
+}
+
+void TFoOrvex::EndeClick()
+{
+    if (ProgramEndRequested || ending_ || askingEnd_) return;
+    if (UnsavedPoints()) {
+        askingEnd_ = true;
+        const bool leave = AchtungJaNein(TranslateText(QStringLiteral("Kennlinie nicht gespeichert. Trotzdem beenden?")));
+        askingEnd_ = false;
+        if (!leave || ProgramEndRequested) {
+            TakeKeys();
+            return;
+        }
+    }
+    ShowProgramEnd();
 }
 
 // ---- end ----

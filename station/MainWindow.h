@@ -6,6 +6,7 @@
 #include "SettingsModel.h"
 #include "ArchiveConfig.h"
 #include "ArchiveWriter.h"
+#include "Translate.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -60,8 +61,10 @@ public:
     TTopBar* TopBar() const { return top_; }
     QString StromMaxText() const;
     QString SpannungMaxText() const;
-    // The standing state shown beside the lamp (empty: none).
+    // The standing state shown beside the lamp (empty: none), and what the state field
+    // shows (the standing state, a save, or what the station waits for).
     QString StateText() const;
+    QString StateField() const;
     // Draws one record: readouts at K, limit lines, colours, characteristic.
     void DrawRecord(TSample& R);
     void StyleChart();
@@ -70,7 +73,7 @@ public:
     const TWindowOptions& WindowOptions() const { return options_; }
     QString TrayHint() const { return trayHint_; }
     // A trip or fault that stays visible until the next start.
-    void SetTripState(const QString& text);
+    void SetTripState(const TShownText& text);
     // The chart menu's "Sprache": the language window, then the series titles.
     void Sprache1Click();
     TChartMenu* ChartMenu() const { return Chartmenu; }
@@ -79,6 +82,10 @@ public:
     void ShowSettingProblems();
     // Gives the keys back to the main window: active, focus on the top bar.
     void TakeKeys();
+    // "Ende" and the close button: with points not saved since the last one, the operator
+    // is asked first (default No). The signals end the program without asking.
+    void EndeClick();
+    bool UnsavedPoints() const;
     // Saves the series: name and title, then the result files into the data folder.
     void SpeichernbtnClick();
     // The folder button of "Pfad Datenablage", and what a chosen folder does: false
@@ -201,6 +208,9 @@ private:
     QString referenceDrawnFor_;
     QString judgedKey_;  // the points last judged: unchanged points are not judged again
     bool saving_ = false;
+    bool askingEnd_ = false;
+    int series_ = 0;                          // counts the measurements started
+    int savedSeries_ = -1, savedIndex_ = -1;  // the last point a save wrote
     bool xytPlaced_ = false;
 
     TOperatorSettings settings_;
@@ -220,7 +230,8 @@ private:
     QPoint lastMouse_{-1, -1};
     QWidget* handBack_ = nullptr;
     void setLinkState(bool connected);
-    QString tripState_;
+    TShownText tripState_;
+    void retranslate();
     bool linkDown_ = false;  // a companion window just shown: its activation is handed back
     void setPanelState(bool connected);
     bool panelDown_ = false;

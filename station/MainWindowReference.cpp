@@ -144,7 +144,7 @@ void TFoOrvex::judgeCharacteristic()
             if (c.points[i].judged && !c.points[i].inside) kennColors_[i] = 0xFF0000u;
         const char* colour = c.verdict == TVerdict::Pass ? "#00a000" : c.verdict == TVerdict::Fail ? "#d00000" : "gray";
         const QString reason = VerdictReason(c, true);
-        top_->SetVerdict(TranslateText(QStringLiteral("Referenz: ")) + VerdictText(c.verdict) +
+        top_->SetVerdict(TranslateText(QStringLiteral("Referenz")) + QStringLiteral(": ") + TranslateText(VerdictText(c.verdict)) +
                              (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')'),
                          colour);
     }

@@ -81,7 +81,18 @@ void TFoOrvex::SpeichernbtnClick()
 
     // One copy of the store, taken after the last question: every file shows the same points.
     TSaveJob job;
-    job.points = StoredSnapshot();
+    const int index = Acquisition().StoredIndex();
+    {
+        // The snapshot up to the point noted as saved (StoredPoints() with its index kept).
+        TKennpunkte::Snapshot s = Acquisition().Kennpunkte.Copy(index + 1);
+        job.points.U = std::move(s.U);
+        job.points.I = std::move(s.I);
+        job.points.EinheitU = QString::fromStdString(s.EinheitU);
+        job.points.EinheitI = QString::fromStdString(s.EinheitI);
+        // Nothing stored yet in this run: the units of the ranges in force.
+        if (job.points.EinheitU.isEmpty()) job.points.EinheitU = QString::fromStdString(Measurement().SpannungsEinheit.get());
+        if (job.points.EinheitI.isEmpty()) job.points.EinheitI = QString::fromStdString(Measurement().StromEinheit.get());
+    }
     job.folder = Startup().Datapath;
     job.stem = TestFileName;
     job.title = TestTitle;
@@ -156,6 +167,9 @@ void TFoOrvex::SpeichernbtnClick()
     logReferenceComparison(job.points);
     WriteLog(QStringLiteral("Info"), job.stem + QStringLiteral(": ") + figures);
     if (!out.written.isEmpty()) archiveSave(job, seriesFigures);
+    top_->ShowSaved(TestFileName);
+    savedSeries_ = series_;
+    savedIndex_ = index;
     if (o.DateiAutomatik) top_->LfdNr->setValue(std::min(top_->LfdNr->value() + 1, top_->LfdNr->maximum()));
     TIniBatch once;  // both keys in one write of the configuration
     IniWriteString(P, QStringLiteral("LetzterVersuchsPfad"), top_->Testpfad->text().trimmed() + u'/' + name);
@@ -213,7 +227,7 @@ bool TFoOrvex::ConfirmOverwrite(const QStringList& existing)
 {
     // The names are shown as they stand: the question is mark-up.
     QString list;
-    for (const QString& path : existing) list += QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("<BR>");
+    for (const QString& path : existing) list += AsWritten(QDir::toNativeSeparators(path)) + QStringLiteral("<BR>");
     if (existing.size() == 1)
         return AchtungJaNein(TranslateText(QStringLiteral("Die Datei ")) + list.chopped(4) +
                              TranslateText(QStringLiteral("<BR>existiert bereits. Überschreiben ?")));
@@ -234,7 +248,8 @@ void TFoOrvex::TestpfadButtonClick()
 bool TFoOrvex::TestpfadAfterDialog(const QString& chosen)
 {
     if (!QFileInfo(chosen).isDir()) {
-        orvex::ShowError(QStringLiteral("Pfad ") + chosen + QStringLiteral(" konnte nicht erstellt werden"), 0, false);
+        orvex::ShowError(TranslateText(QStringLiteral("Pfad ")) + chosen + TranslateText(QStringLiteral(" konnte nicht erstellt werden")),
+                         0, false);
         return false;
     }
     Startup().Datapath = NormalisedFolder(chosen);

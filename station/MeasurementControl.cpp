@@ -207,8 +207,8 @@ const TPanelView& TMeasurementControl::UpdateSettingsDisplay()
     m_.NegativePolaritaet = element == 2 || element == 4;
     const bool ac = element == 5;
     if (ac != m_.Wechselspannung.exchange(ac) || m_.ScopeNeuInit) m_.ScopeNeuInit = true;
-    v.messElement = {ListEntry(s_.MessElemente, element), s_.CAktiv == 1};
-    v.messrate = {ListEntry(s_.Messraten, s_.Messrate.Value), s_.CAktiv == 0};
+    v.messElement = {ShownListEntry(s_.MessElemente, TSettingList::MessElemente, element), s_.CAktiv == 1};
+    v.messrate = {ShownListEntry(s_.Messraten, TSettingList::Messraten, s_.Messrate.Value), s_.CAktiv == 0};
     // Knob D: manual setpoint, autostart start value, step width.
     switch (s_.DAktiv) {
     case 0: m_.AutostartModus = false; break;

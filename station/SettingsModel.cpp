@@ -3,6 +3,7 @@
 #include "Config.h"
 #include "SettingsCheck.h"
 #include "TextFunctions.h"
+#include "Translate.h"
 
 #include <QDate>
 
@@ -24,6 +25,11 @@ const char* const kDefaultLists[4][2] = {
                   "\"1 aus 9\",\"1 aus 10\",\"Single\""},
     {"MessElemente", "\"Aus\",\"1 +\",\"1 -\",\"2 +\",\"2 -\",\" ~ \""},
 };
+
+// The instrument's errors by the digit of "ZE<d>".
+const char* const kErrorTexts[10] = {"unbekannter Fehler", "Sicherheitsschleife unterbrochen",
+                                     "Fehlerstromerkennung ausgelöst", "", "Kommunikationsfehler", "",
+                                     "Stelltrafo zurückfahren", "", "", ""};
 
 QStringList readList(int which)
 {
@@ -73,6 +79,19 @@ QString ListEntry(const QStringList& list, int index)
     return list[std::clamp<qsizetype>(index, 0, list.size() - 1)];
 }
 
+QStringList ShippedList(TSettingList which)
+{
+    return QuotedListToLines(QString::fromUtf8(kDefaultLists[int(which)][1]));
+}
+
+QString ShownListEntry(const QStringList& list, TSettingList which, int index)
+{
+    const QString entry = ListEntry(list, index);
+    return list == ShippedList(which) ? TranslateShipped(entry, entry) : entry;
+}
+
+QString ShippedErrorText(int digit) { return digit >= 0 && digit < 10 ? QString::fromUtf8(kErrorTexts[digit]) : QString(); }
+
 TMeasurementOptions& Options()
 {
     static TMeasurementOptions options;
@@ -117,11 +136,8 @@ TMeasurementOptions LoadMeasurementSettings()
     o.Delayafterscan = ClampSetting(T, QStringLiteral("Delayafterscan"), IniReadInteger(T, QStringLiteral("Delayafterscan"), 100), 0, 1000000);
     o.StoponClick = readBool("StoponClick", true);
     readBool("Hochkommaverwenden", false);
-    static const char* const builtIn[10] = {"unbekannter Fehler", "Sicherheitsschleife unterbrochen",
-                                            "Fehlerstromerkennung ausgelöst", "", "Kommunikationsfehler", "",
-                                            "Stelltrafo zurückfahren", "", "", ""};
     for (int d = 0; d < 10; ++d)
-        o.Fehlertexte[d] = IniReadString(P, QStringLiteral("ECode") + QString::number(d), QString::fromUtf8(builtIn[d]));
+        o.Fehlertexte[d] = IniReadString(P, QStringLiteral("ECode") + QString::number(d), ShippedErrorText(d));
     return o;
 }
 

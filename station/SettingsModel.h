@@ -66,5 +66,13 @@ int ColorToInt(const QColor& c);
 
 // The list entry for an index; an index outside the list shows the nearest entry.
 QString ListEntry(const QStringList& list, int index);
+// The four lists as the program ships them.
+enum class TSettingList { Strombereiche, Spannungsbereiche, Messraten, MessElemente };
+QStringList ShippedList(TSettingList which);
+// The entry as the operator reads it: a list still as shipped speaks the language in
+// force ("1 of 1"); a list the operator wrote is shown as written.
+QString ShownListEntry(const QStringList& list, TSettingList which, int index);
+// The instrument's error text for a digit as shipped (empty where there is none).
+QString ShippedErrorText(int digit);
 
 }  // namespace orvex

@@ -92,8 +92,14 @@ TTopBar::TTopBar(QWidget* parent) : QWidget(parent)
     display->addWidget(aktivlabel);
     Zustand = new QLabel(this);
     Zustand->setObjectName(QStringLiteral("Zustand"));
-    Zustand->setStyleSheet(QStringLiteral("background: #c00000; color: white; font-weight: bold; padding: 2px 8px;"));
+    Zustand->setTextFormat(Qt::PlainText);  // a saved name is shown as written
     Zustand->hide();
+    savedTimer_.setSingleShot(true);
+    savedTimer_.setInterval(kSavedMs);
+    connect(&savedTimer_, &QTimer::timeout, this, [this] {
+        saved_.clear();
+        showState();
+    });
     display->addWidget(Zustand, 2);
     Verdict = new QLabel(this);
     Verdict->setObjectName(QStringLiteral("Verdict"));
@@ -126,6 +132,7 @@ void TTopBar::Retranslate()
     Endebtn->setToolTip(tr("[ ENDE ]  Programm beenden "));
     CursorCheck->setText(tr("&Cursor"));
     CheckKennlinieanzeigen->setText(tr("&Kennlinie"));
+    showState();
     showFigures();
 }
 
@@ -153,21 +160,36 @@ void TTopBar::showFigures()
     Figures->setText(text);
 }
 
-void TTopBar::SetLinkState(const QString& text)
+void TTopBar::SetLinkState(const TShownText& text)
 {
     link_ = text;
     showState();
 }
 
-void TTopBar::SetPanelState(const QString& text)
+void TTopBar::SetPanelState(const TShownText& text)
 {
     panel_ = text;
     showState();
 }
 
-void TTopBar::SetTripState(const QString& text)
+void TTopBar::SetTripState(const TShownText& text)
 {
     trip_ = text;
+    showState();
+}
+
+void TTopBar::ShowSaved(const QString& name)
+{
+    saved_ = name;
+    savedTimer_.start();
+    showState();
+}
+
+void TTopBar::SetWaitingFor(TWaitFor what)
+{
+    // Asked for on every lamp beat: only a change redraws.
+    if (what == waitFor_) return;
+    waitFor_ = what;
     showState();
 }
 
@@ -183,16 +205,32 @@ void TTopBar::SetVerdict(const QString& text, const char* colour)
                                .arg(QLatin1String(colour)));
 }
 
-QString TTopBar::StateText() const { return Zustand->isVisibleTo(this) ? Zustand->text() : QString(); }
+QString TTopBar::StateText() const
+{
+    QStringList parts;
+    for (const TShownText* t : {&link_, &panel_, &trip_})
+        if (!t->isEmpty()) parts << t->Shown();
+    return parts.join(QStringLiteral("  ·  "));
+}
+
+QString TTopBar::StateField() const { return Zustand->isVisibleTo(this) ? Zustand->text() : QString(); }
 
 void TTopBar::showState()
 {
-    QStringList parts;
-    if (!link_.isEmpty()) parts << link_;
-    if (!panel_.isEmpty()) parts << panel_;
-    if (!trip_.isEmpty()) parts << trip_;
-    Zustand->setText(parts.join(QStringLiteral("  ·  ")));
-    Zustand->setVisible(!parts.isEmpty());
+    QString text = StateText();
+    const char* background = "#c00000";
+    if (text.isEmpty() && !saved_.isEmpty()) {
+        text = TranslateText(QStringLiteral("Gespeichert")) + QStringLiteral(": ") + saved_;
+        background = "#006400";
+    } else if (text.isEmpty()) {
+        background = "#24496e";
+        if (waitFor_ == TWaitFor::Element) text = TranslateText(QStringLiteral("Messelement wählen"));
+        else if (waitFor_ == TWaitFor::Start) text = TranslateText(QStringLiteral("S startet die Messung"));
+    }
+    Zustand->setText(text);
+    Zustand->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; padding: 2px 8px;")
+                               .arg(QLatin1String(background)));
+    Zustand->setVisible(!text.isEmpty());
 }
 
 void TTopBar::SetLamp(const char* colour)

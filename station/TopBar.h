@@ -2,6 +2,9 @@
 // The main window's top bar: the storage fields, the display switches, the readouts
 // at the characteristic point, the activity lamp, the station's standing state and
 // the buttons. Two rows, so that it fits a 1024-pixel screen.
+#include "Translate.h"
+
+#include <QTimer>
 #include <QWidget>
 
 class QCheckBox;
@@ -18,12 +21,19 @@ class TTopBar : public QWidget {
 public:
     explicit TTopBar(QWidget* parent = nullptr);
 
-    // The station's standing states: the instrument's line, the panel's line, and a trip
-    // or fault that stays until the next start. Any may be empty.
-    void SetLinkState(const QString& text);
-    void SetPanelState(const QString& text);
-    void SetTripState(const QString& text);
-    QString StateText() const;
+    // The state field, in this order: a standing state (the instrument's line, the
+    // panel's line; a trip or fault that stays until the next start); "Gespeichert:
+    // <name>" for 5 s after a save; otherwise what the station waits for. Each follows
+    // the language.
+    void SetLinkState(const TShownText& text);
+    void SetPanelState(const TShownText& text);
+    void SetTripState(const TShownText& text);
+    void ShowSaved(const QString& name);
+    enum class TWaitFor { Nothing, Element, Start };
+    void SetWaitingFor(TWaitFor what);
+    static constexpr int kSavedMs = 5000;
+    QString StateText() const;   // the standing states, empty when there is none
+    QString StateField() const;  // what the field shows
     // The comparison with a reference characteristic; empty hides it.
     void SetVerdict(const QString& text, const char* colour);
     // The figures of the characteristic on screen (empty: none reached) and the series
@@ -58,7 +68,10 @@ private:
     void showFigures();
     QString figures_;
     int archivePending_ = 0;
-    QString link_, panel_, trip_, verdictKey_;
+    TShownText link_, panel_, trip_;
+    QString saved_, verdictKey_;
+    TWaitFor waitFor_ = TWaitFor::Nothing;
+    QTimer savedTimer_;
     QLabel* pathLabel_ = nullptr;
     QLabel* indexLabel_ = nullptr;
 };

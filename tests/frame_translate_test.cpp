@@ -6,6 +6,7 @@
 #include "Translate.h"
 
 #include "QtPrinters.h"
+#include "SourceTexts.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -87,6 +88,33 @@ TEST(Translate, LookupCollectAndLanguages)
     ApplyLanguage(1031);
 }
 
+// Texts of the configuration: translated while they are as shipped, as written once the
+// operator changed them; texts of figures alone never looked up. A text already on
+// screen is shown anew in the language in force, its name or figures kept.
+TEST(Translate, ShippedOwnAndAgain)
+{
+    TempStation station;
+    SetLanguageDirectory(station.dir.path() + "/Resource");
+    ApplyLanguage(1031);
+    const QString shownGerman = TranslateText(QStringLiteral("Ungültiger Bereich vom Messgerät: ")) + "VR9";
+    ApplyLanguage(1033);
+    const struct {
+        const char *text, *shipped, *shown;
+    } cases[] = {
+        {"1 aus 1", "1 aus 1", "1 of 1"},
+        {"Aus", "Aus", "Off"},
+        {"1 aus 1", "1 aus 2", "1 aus 1"},   // the operator's own list
+        {"Stelltrafo zurückfahren", "Stelltrafo zurückfahren", "Turn the variable transformer back"},
+        {"Trafo zurück!", "Stelltrafo zurückfahren", "Trafo zurück!"},
+        {"1 +", "1 +", "1 +"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateShipped(QString::fromUtf8(c.text), QString::fromUtf8(c.shipped)), QString::fromUtf8(c.shown)) << c.text;
+    EXPECT_EQ(TranslateAgain(shownGerman), "Invalid range from the instrument: VR9");
+    EXPECT_EQ(TranslateAgain("A&B<i>x"), "A&B<i>x");
+    ApplyLanguage(1031);
+}
+
 // The shipped English file has a key for every text literal the program passes to
 // TranslateText, and for every window text it looks up.
 TEST(Translate, ShippedEnglishCoversEveryText)
@@ -103,28 +131,13 @@ TEST(Translate, ShippedEnglishCoversEveryText)
             if (section == "Global") global << key;
         }
     }
-    const QString literal = R"re("((?:[^"\\]|\\.)*)")re";
-    const QRegularExpression translated(R"re(TranslateText\(\s*(?:QStringLiteral|QString::fromUtf8|QLatin1String)\(\s*)re" + literal);
-    const QRegularExpression design(R"re((?:\btr\(\s*|TranslateDesign\([^,;]+,\s*(?:QStringLiteral|QString::fromUtf8)\(\s*))re" + literal);
     int seen = 0;
-    for (const char* folder : {"app", "frame", "scope", "links", "station", "windows", "dialogs", "params", "results", "chart"}) {
-        QDirIterator it(QString(ORVEX_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            f.open(QIODevice::ReadOnly);
-            const QString code = QString::fromUtf8(f.readAll());
-            for (const auto* re : {&translated, &design})
-                for (auto m = re->globalMatch(code); m.hasNext();) {
-                    QString text = m.next().captured(1);
-                    text.replace("\\\"", "\"").replace("\\\\", "\\");
-                    const QString key = MakeIdentifier(text);
-                    if (key.isEmpty()) continue;
-                    ++seen;
-                    EXPECT_TRUE((re == &translated ? global : anywhere).contains(key))
-                        << "no English for \"" << text.toStdString() << "\" (" << key.toStdString() << ") in "
-                        << QFileInfo(f).fileName().toStdString();
-                }
-        }
+    for (const orvex::testing::TSourceText& t : orvex::testing::SourceTexts(ORVEX_SOURCE_DIR)) {
+        const QString key = MakeIdentifier(t.text);
+        if (key.isEmpty()) continue;
+        ++seen;
+        EXPECT_TRUE((t.global ? global : anywhere).contains(key))
+            << "no English for \"" << t.text.toStdString() << "\" (" << key.toStdString() << ") in " << t.file.toStdString();
     }
     EXPECT_GT(seen, 50);
 }

@@ -157,6 +157,15 @@ private slots:
 
     void linkedValuesKeepTheirCatalog()
     {
+        // With both catalogs, the entry shows its own and the key's catalog links.
+        TempStation::write(catalogFile, "[KAT_COM.Port]\r\nStrings=COM 1,COM 2\r\nValues=1,2\r\nBaud=1111,2222\r\n"
+                                        "[KAT_Port]\r\nStrings=COM 1,COM 2\r\nBaud=4800,19200\r\n");
+        OpenCatalog(catalogFile);
+        {
+            TFoParams w("Test", {"[COM]", "Port=1", "Baud=9600"}, Catalog());
+            w.ParamEditDone(w.Find("COM", "Port"), "COM 2");
+            QCOMPARE(w.Lines(), QStringList({"[COM]", "Baud=19200", "Port=2"}));
+        }
         TempStation::write(catalogFile, "[KAT_COM.Port]\r\nStrings=COM 1,COM 2\r\nValues=1,2\r\nBaud=4800,19200\r\n"
                                         "Modus=L,S\r\n[KAT_COM.Modus]\r\nStrings=Langsam,Schnell\r\nValues=L,S\r\n");
         OpenCatalog(catalogFile);
@@ -184,6 +193,29 @@ private slots:
         QTRY_VERIFY(w.Editing());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(w.isVisible());
+    }
+
+    // A new station: the catalog file is shipped into the empty Defaultspath, so F1
+    // offers pick lists at once; a catalog file of the station's own stays as it is.
+    void pickListsOnANewStation()
+    {
+        const QString defaults = station.dir.path() + "/NeuDefaults";
+        QDir().mkpath(defaults);
+        OpenCatalog(defaults + "/defaults.ini");
+        Window main("Language=1031\r\n[MESSGERAET]\r\nBaudRate=9600\r\nParity=None\r\n");
+        TEntryKind kind = TEntryKind::Text;
+        QString shown;
+        onNextParams([&](TFoParams* w) {
+            kind = NodeKind(TFoParams::TextOf(w->Find("MESSGERAET", "BaudRate")));
+            shown = NodeShown(TFoParams::TextOf(w->Find("PROGRAMM", "Language")));
+            QTest::keyClick(w->Tree(), Qt::Key_Escape);
+        });
+        QTest::keyClick(main.main.get(), Qt::Key_F1);
+        QCOMPARE(int(kind), int(TEntryKind::List));
+        QCOMPARE(shown, QString("Deutsch"));
+        TempStation::write(defaults + "/defaults.ini", "[KAT_Eigen]\r\nStrings=a\r\n");
+        OpenCatalog(defaults + "/defaults.ini");
+        QCOMPARE(TempStation::read(defaults + "/defaults.ini"), QByteArray("[KAT_Eigen]\r\nStrings=a\r\n"));
     }
 
     void programIniThroughF1()

@@ -1,6 +1,6 @@
 // A varistor measured up to its limit trip, then saved by the panel's function key:
 // the five files, their agreement with each other and with the varistor's law, the
-// pictures' size, quality and colours, the running number.
+// pictures' size, quality and colours, the running number; and leaving a series unsaved.
 #include "VaristorSession.h"
 
 #include "ImageCheck.h"
@@ -20,6 +20,19 @@ namespace {
 struct SaveRun : VaristorSession {};
 
 double number(QString text) { return text.replace(',', '.').toDouble(); }
+
+// The visible window whose title matches, waited for; empty when none came.
+QString windowNamed(const XDisplay& x, const QString& title, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const QString found = x.run("xdotool", {"search", "--onlyvisible", "--name", title});
+        if (!found.isEmpty()) return found.split('\n').first();
+        QThread::msleep(100);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -312,4 +325,45 @@ TEST_F(SaveRun, DeclinedOverwriteKeepsTheSet)
     for (const QString& n : set) EXPECT_TRUE(file(n) == before[n]) << n.toStdString();
     EXPECT_EQ(ini(), settings);
     EXPECT_EQ(log().count("Gespeichert: "), 7) << log().toStdString();
+}
+
+// A series measured and not saved: "Ende" asks, and No (Enter) keeps the program
+// running; SIGTERM then ends it at once, without a question.
+TEST_F(SaveRun, LeavingWithAnUnsavedSeries)
+{
+    XDisplay x;
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() || !x.start()) GTEST_SKIP() << "no Xvfb or xdotool";
+    programEnvironment.insert("DISPLAY", x.name);
+    programEnvironment.insert("QT_QPA_PLATFORM", "xcb");
+    startVaristorRamp();
+    ASSERT_TRUE(waitFor("BR1;", 3000).contains("BR1;"));
+    station.say("panel S");
+    ASSERT_TRUE(waitFor("X;", 20000).contains("X;"));
+    QThread::msleep(500);
+
+    // The main window is the widest of the program's; "Ende" is the top bar's last button.
+    ASSERT_FALSE(windowNamed(x, "^Orvex").isEmpty());
+    QString main;
+    int width = 0;
+    for (const QString& w : x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvex"}).split('\n'))
+        for (const QString& l : x.run("xdotool", {"getwindowgeometry", "--shell", w}).split('\n'))
+            if (l.startsWith("WIDTH=") && l.mid(6).toInt() > width) {
+                width = l.mid(6).toInt();
+                main = w;
+            }
+    ASSERT_GT(width, 800);
+    x.run("xdotool", {"mousemove", "--window", main, QString::number(width - 40), "15", "click", "1"});
+    const QString dialog = windowNamed(x, "^Achtung$");
+    ASSERT_FALSE(dialog.isEmpty()) << "no question";
+    x.run("xdotool", {"windowfocus", "--sync", dialog});
+    x.run("xdotool", {"key", "--window", dialog, "Return"});
+    QThread::msleep(1500);
+    EXPECT_EQ(program.process.state(), QProcess::Running);
+    EXPECT_TRUE(windowNamed(x, "^Achtung$", 500).isEmpty());
+
+    ASSERT_TRUE(program.terminate());
+    // The log (written at the end) holds the one question: the signal asked nothing.
+    EXPECT_EQ(log().count(QString::fromUtf8("Kennlinie nicht gespeichert. Trotzdem beenden?")), 1);
+    const QStringList sent = sentCommands();
+    EXPECT_EQ(sent.mid(sent.size() - 3), (QStringList{"X;", "S0;", "B0;"}));
 }

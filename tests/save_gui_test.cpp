@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 using namespace orvex;
 using namespace orvex::testing;
@@ -314,6 +315,73 @@ private slots:
         QVERIFY(w.main->TestpfadAfterDialog(w.station.dir.path() + "/M//"));
         QCOMPARE(Startup().Datapath, w.station.dir.path() + "/M");
         QVERIFY(w.ini().contains("Datapath=" + w.station.dir.path() + "/M\r\n"));
+    }
+
+    // A test name with characters of mark-up: the overwrite question shows it as written.
+    void namesShownAsWritten()
+    {
+        Window w("LetzterVersuchsPfad=\r\nLetzteVersuchsNr=1\r\nTiteleingeben=nein\r\n");
+        Answers a;
+        a.steps = {Answers::type("A&B<i>x")};
+        w.save();
+        QVERIFY(QFile::exists(w.data + "/A&B<i>x_0001.csv"));
+        w.main->TopBar()->LfdNr->setValue(1);
+        for (int k = 0; k < 5; ++k) a.steps.push_back(Answers::escape);
+        a.prompts.clear();
+        w.save();
+        QVERIFY(!a.prompts.isEmpty());
+        QTextDocument shown;
+        shown.setHtml(a.prompts[0]);
+        QVERIFY2(shown.toPlainText().contains("A&B<i>x_0001.xls"), qPrintable(shown.toPlainText()));
+    }
+
+    // "Ende" and the close button ask while points are not saved (Enter: no); a save
+    // of every point lets the program end at once, a new point asks again.
+    void leavingWithAnUnsavedSeries()
+    {
+        Window w("LetzterVersuchsPfad=\r\nTiteleingeben=nein\r\n");
+        Answers a;
+        a.steps = {Answers::enter, Answers::escape};
+        w.main->TopBar()->Endebtn->click();
+        QVERIFY(!w.main->close());
+        QCOMPARE(a.prompts, QStringList(2, "Kennlinie nicht gespeichert. Trotzdem beenden?"));
+        QVERIFY(!ProgramEndRequested);
+
+        a.steps = {Answers::type("Probe")};
+        w.save();
+        TKennpunkte& k = Acquisition().Kennpunkte;
+        Acquisition().KennpunktIndex = k.Add(Acquisition().KennpunktIndex, 2.0, 400.0, 0, "kV", "\xC2\xB5" "A");
+        a.prompts.clear();
+        a.steps = {Answers::enter};
+        w.main->TopBar()->Endebtn->click();
+        QCOMPARE(a.prompts.size(), 1);
+        QVERIFY(!ProgramEndRequested);
+
+        w.save();  // the name stands: no question
+        a.prompts.clear();
+        w.main->TopBar()->Endebtn->click();
+        QVERIFY(a.prompts.isEmpty());
+        QVERIFY(ProgramEndRequested);
+        ProgramEndRequested = false;
+    }
+
+    // The state field: what the station waits for, then a save, and a standing state
+    // before both.
+    void stateFieldInItsOrder()
+    {
+        Window w("LetzterVersuchsPfad=\r\nTiteleingeben=nein\r\nMessElement=0\r\n");
+        TFoOrvex& main = *w.main;
+        QTRY_COMPARE(main.StateField(), QString::fromUtf8("Messelement wählen"));
+        main.Control().StepMessElement(1);
+        QTRY_COMPARE(main.StateField(), QString("S startet die Messung"));
+        Answers a;
+        a.steps = {Answers::type("Probe")};
+        w.save();
+        QCOMPARE(main.StateField(), QString("Gespeichert: Probe_0001"));
+        main.SetTripState(TShownText(QString::fromUtf8("Grenzwert überschritten")));
+        QCOMPARE(main.StateField(), QString::fromUtf8("Grenzwert überschritten"));
+        main.SetTripState({});
+        QCOMPARE(main.StateField(), QString("Gespeichert: Probe_0001"));
     }
 
     void storedNumberBroughtIntoRange()

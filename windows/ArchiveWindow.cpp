@@ -51,7 +51,8 @@ TFoArchiv::TFoArchiv(const QString& target, QWidget* parent) : QWidget(parent, Q
     StationFilter->setMinimumWidth(120);
     verdictLabel_ = new QLabel(this);
     VerdictFilter = new QComboBox(this);
-    VerdictFilter->addItems({QString(), QStringLiteral("i.O."), QStringLiteral("n.i.O.")});
+    // The verdicts as stored; their texts follow the language.
+    for (const QString& v : {QString(), QStringLiteral("i.O."), QStringLiteral("n.i.O.")}) VerdictFilter->addItem(v, v);
     filters->addWidget(textLabel_);
     filters->addWidget(TextFilter, 2);
     filters->addWidget(SinceCheck);
@@ -135,6 +136,8 @@ void TFoArchiv::retranslate()
     stationLabel_->setText(TranslateText(QStringLiteral("Station")));
     verdictLabel_->setText(TranslateText(QStringLiteral("Ergebnis")));
     VerdictFilter->setItemText(0, TranslateText(QStringLiteral("alle")));
+    for (int k = 1; k < VerdictFilter->count(); ++k)
+        VerdictFilter->setItemText(k, TranslateText(VerdictFilter->itemData(k).toString()));
     DrawButton->setText(TranslateText(QStringLiteral("Unter die Kennlinie")));
     ReferenceButton->setText(TranslateText(QStringLiteral("Als Referenz")));
     CsvButton->setText(TranslateText(QStringLiteral("CSV-Export …")));
@@ -150,7 +153,7 @@ void TFoArchiv::applyFilter()
     if (SinceCheck->isChecked()) f.since = QDateTime(Since->date(), QTime(0, 0));
     if (UntilCheck->isChecked()) f.until = QDateTime(Until->date().addDays(1), QTime(0, 0));
     f.station = StationFilter->currentText().trimmed();
-    f.verdict = VerdictFilter->currentIndex() > 0 ? VerdictFilter->currentText() : QString();
+    f.verdict = VerdictFilter->currentIndex() > 0 ? VerdictFilter->currentData().toString() : QString();
     if (!archive_->isOpen()) {
         Status->setText(TranslateText(QStringLiteral("Archiv nicht erreichbar")) + QStringLiteral(": ") + error_);
         return;

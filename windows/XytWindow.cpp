@@ -34,7 +34,9 @@ TXytAxes XytAxes(const TSample& R, bool ac, bool negative)
 TFoXYT::TFoXYT(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("FoXYT"));
-    setWindowTitle(TranslateDesign(QStringLiteral("FoXYT"), QStringLiteral("X-Y-T Darstellung")));
+    auto retranslate = [this] { setWindowTitle(TranslateDesign(QStringLiteral("FoXYT"), QStringLiteral("X-Y-T Darstellung"))); };
+    retranslate();
+    connect(&Translator(), &TTranslator::languageChanged, this, retranslate);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     UrChart = new TXyChart(this);
