@@ -118,7 +118,7 @@ bool TVxLogFile::Flush()
         QByteArray bytes;
         std::size_t count = 0;
         for (const TLogItem& item : queue_) {
-            if (item.Time.toString(QStringLiteral("yyMMdd")) != day) break;
+            if (dayOf(item.Time) != day) break;
             bytes += FilterLine(EntryLine(item)) + "\r\n";
             ++count;
         }
@@ -138,9 +138,17 @@ bool TVxLogFile::Flush()
     return true;
 }
 
+QString TVxLogFile::dayOf(const QDateTime& time) const
+{
+    // A time without a date (a clock read while the program is torn down) belongs to
+    // the day in force rather than to a file with no date in its name.
+    const QString day = time.toString(QStringLiteral("yyMMdd"));
+    return day.isEmpty() ? dayText_ : day;
+}
+
 void TVxLogFile::CheckDate(const QDateTime& time)
 {
-    const QString day = time.toString(QStringLiteral("yyMMdd"));
+    const QString day = dayOf(time);
     if (day == dayText_) return;
     if (stream_.isOpen()) {
         writeBookkeeping("Closed Logfile ");

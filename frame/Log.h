@@ -36,6 +36,7 @@ public:
     void Open();
     void log(const QString& category, const QString& text, const QDateTime& time);
     bool Flush();  // false when a write failed; the rest stays queued
+    QString dayOf(const QDateTime& time) const;
     void CheckDate(const QDateTime& time);
 
     bool Opened() const { return opened_; }

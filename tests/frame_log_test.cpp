@@ -101,6 +101,19 @@ TEST_F(LogFixture, DayChangeAtFlushTime)
     EXPECT_TRUE(QFile::exists(dir.filePath("ORVEX_Vendrick_240306.ini")));
 }
 
+TEST_F(LogFixture, EntryWithoutADateGoesIntoTheDayInForce)
+{
+    TVxLogFile log(setup("ORVEX"));
+    log.log("Info", "ohne Datum", QDateTime());
+    log.log("Info", "mit Datum", clock);
+    EXPECT_TRUE(log.Flush());
+    EXPECT_FALSE(QFile::exists(dir.filePath("ORVEX_.Log")));
+    const QStringList day = lines("ORVEX_240305.Log");
+    ASSERT_EQ(day.size(), 4);
+    EXPECT_TRUE(day[2].endsWith("ohne Datum"));
+    EXPECT_TRUE(day[3].endsWith("mit Datum"));
+}
+
 TEST_F(LogFixture, FileHeldByAnotherInstanceDropsEntries)
 {
     TVxLogFile first(setup("ORVEX"));
