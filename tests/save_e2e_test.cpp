@@ -165,12 +165,16 @@ TEST_F(SaveRun, ReferenceComparisonAtTheSave)
     EXPECT_TRUE(side.startsWith("Referenz: " + data + "/Probe_0001.crv\r\nToleranz: 10,00 %\r\nErgebnis: i.O.\r\n"))
         << side.toStdString();
     EXPECT_TRUE(orvex::FromAnsi(file("Probe_0003_ref.txt")).contains("Ergebnis: n.i.O.\r\n"));
-    // The figures of the series close the side file: the trip at 0.8 mA leaves U(1 mA)
-    // unreached, U(100 µA) is the object's 470 V * 0.1^(1/30).
+    // The figures of the series close the side file. The limit trips at 0.8 mA, but the
+    // pulse that crosses it is kept, so U(1 mA) is either unreached ("–") or the object's
+    // 470 V; U(100 µA) is the object's 470 V * 0.1^(1/30).
     const QRegularExpressionMatch figures =
-        QRegularExpression(QString::fromUtf8("Kennwerte: U\\(1 mA\\) = –; U\\(100 µA\\) = ([0-9,]+) V; alpha = ")).match(side);
+        QRegularExpression(QString::fromUtf8("Kennwerte: U\\(1 mA\\) = (–|[0-9,]+ V); U\\(100 µA\\) = ([0-9,]+) V; alpha = "))
+            .match(side);
     ASSERT_TRUE(figures.hasMatch()) << side.toStdString();
-    EXPECT_NEAR(figures.captured(1).replace(',', '.').toDouble(), 470 * std::pow(0.1, 1.0 / 30), 5) << side.toStdString();
+    if (figures.captured(1) != QString::fromUtf8("–"))
+        EXPECT_NEAR(figures.captured(1).chopped(2).replace(',', '.').toDouble(), 470, 5) << side.toStdString();
+    EXPECT_NEAR(figures.captured(2).replace(',', '.').toDouble(), 470 * std::pow(0.1, 1.0 / 30), 5) << side.toStdString();
     for (const char* ending : {".xls", ".crv", ".csv", ".jpg", "xy.jpg", ".pdf"})
         EXPECT_TRUE(QFile::exists(data + "/Probe_0003" + ending)) << ending;
     // The reports: the verdict box with the largest deviation, the band drawn.
