@@ -353,3 +353,75 @@ TEST(ThreadRun, CharacteristicResetDuringAMeasurement)
     thread.Terminate();
     thread.WaitFor();
 }
+
+namespace {
+
+// The library's entry points as the thread calls them, counted.
+namespace counted {
+orvex::TLibTiePie::ScpIsDataReady_t isDataReady = nullptr;
+orvex::TLibTiePie::ScpSetEventDataReady_t setEvent = nullptr;
+std::atomic<int> asks{0}, lastEventFd{-2};
+TpBool IsDataReady(TpHandle h)
+{
+    ++asks;
+    return isDataReady(h);
+}
+void SetEventDataReady(TpHandle h, int fd)
+{
+    lastEventFd = fd;
+    setEvent(h, fd);
+}
+}  // namespace counted
+
+}  // namespace
+
+// Every block is taken whether or not the library announces it: with the data-ready
+// event the thread sleeps until the library sets it, asking only now and then whether
+// a block is ready, and turns the event off when it ends; a library without the entry
+// point is asked every 500 us.
+TEST(ThreadRun, BlocksTakenWithAndWithoutTheDataReadyEvent)
+{
+    for (const bool announced : {true, false}) {
+        ThreadRig rig;
+        ASSERT_TRUE(rig.open());
+        orvex::TLibTiePie& lib = rig.lib;
+        ASSERT_NE(lib.pScpSetEventDataReady, nullptr);  // the virtual library offers it
+        counted::isDataReady = lib.pScpIsDataReady;
+        counted::setEvent = lib.pScpSetEventDataReady;
+        counted::asks = 0;
+        counted::lastEventFd = -2;
+        lib.pScpIsDataReady = counted::IsDataReady;
+        lib.pScpSetEventDataReady = announced ? counted::SetEventDataReady : nullptr;
+
+        struct Host : orvex::IAcquisitionHost {
+            void SendCommand(const std::string&) override {}
+            void ShowLimitError(const orvex::TLimitTrip&) override {}
+            void LogLine(const std::string&) override {}
+        } host;
+        orvex::TMeasurementState m;
+        m.StromBereichWert = 1;
+        m.SpannungsBereichWert = 1;
+        m.StromGrenze = 2;  // never reached: no trip
+        m.SpannungsGrenze = 2;
+        orvex::TAcquisitionShared shared;
+        orvex::THS3Thread thread(lib, rig.scope, m, shared, host, orvex::TAcquisitionSettings{});
+        SerialEnd line(rig.station.instrument);
+        line.write("VR2;IR6;BR1;S450;O;");  // 50 pulses a second
+        m.MessungAktiv = true;
+        thread.Resume();
+        for (int waited = 0; waited < 10000 && m.AcqCount < 20; waited += 20) QThread::msleep(20);
+        const int records = m.AcqCount, asks = counted::asks;
+        line.write("X;");
+        thread.Terminate();
+        thread.WaitFor();
+        ASSERT_GE(records, 20) << (announced ? "announced" : "asked");
+        if (announced) {
+            // A block every 20 ms: asked once when announced and on the 10 ms safety
+            // net, never every 500 us.
+            EXPECT_LT(asks, 10 * records);
+            EXPECT_EQ(counted::lastEventFd, -1);  // off before its descriptor is closed
+        }
+        lib.pScpIsDataReady = counted::isDataReady;
+        lib.pScpSetEventDataReady = counted::setEvent;
+    }
+}
