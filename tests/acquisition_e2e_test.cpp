@@ -9,6 +9,15 @@
 
 #include <QRegularExpression>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 struct ScopeRun : StationSession {
@@ -423,5 +432,68 @@ TEST(ThreadRun, BlocksTakenWithAndWithoutTheDataReadyEvent)
         }
         lib.pScpIsDataReady = counted::isDataReady;
         lib.pScpSetEventDataReady = counted::setEvent;
+    }
+}
+
+namespace {
+
+bool HasSysNice()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    return ::syscall(SYS_capget, &header, data) == 0 && (data[CAP_SYS_NICE / 32].effective & (1u << (CAP_SYS_NICE % 32)));
+}
+
+// Capabilities belong to a thread and pass to the threads it starts.
+bool DropSysNiceInThisThread()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    data[CAP_SYS_NICE / 32].effective &= ~(1u << (CAP_SYS_NICE % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+// Real-time priority needs the right to raise priorities: refused, the scope info
+// window says so once and the thread measures all the same.
+TEST(ThreadRun, RefusedRealTimePriorityIsNamed)
+{
+    struct rlimit rt {};
+    ASSERT_EQ(::getrlimit(RLIMIT_RTPRIO, &rt), 0);
+    struct Case {
+        const char* what;
+        bool dropRight, named;
+    };
+    for (const Case& c : {Case{"with the right", false, false}, Case{"without it", true, true}}) {
+        if (!c.dropRight && !HasSysNice()) continue;  // an ordinary account has no right to keep
+        if (c.dropRight && rt.rlim_cur > 0) continue;  // an rtprio limit grants it all the same
+        ThreadRig rig;
+        ASSERT_TRUE(rig.open());
+        struct Host : orvex::IAcquisitionHost {
+            std::mutex mutex;
+            std::vector<std::string> lines;
+            void SendCommand(const std::string&) override {}
+            void ShowLimitError(const orvex::TLimitTrip&) override {}
+            void LogLine(const std::string& l) override
+            {
+                std::lock_guard g(mutex);
+                lines.push_back(l);
+            }
+        } host;
+        orvex::TMeasurementState m;
+        orvex::TAcquisitionShared shared;
+        std::thread starter([&] {
+            if (c.dropRight) ASSERT_TRUE(DropSysNiceInThisThread());
+            orvex::THS3Thread thread(rig.lib, rig.scope, m, shared, host, orvex::TAcquisitionSettings{});
+            thread.Resume();  // sets its priority first, whenever asked to end
+            thread.Terminate();
+            thread.WaitFor();
+        });
+        starter.join();
+        std::lock_guard g(host.mutex);
+        EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "Echtzeitpriorität verweigert"), c.named ? 1 : 0)
+            << c.what;
     }
 }
