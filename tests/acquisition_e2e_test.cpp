@@ -271,6 +271,13 @@ struct ThreadRig {
     }
 };
 
+// A host that takes every call and says nothing.
+struct QuietHost : orvex::IAcquisitionHost {
+    void SendCommand(const std::string&) override {}
+    void ShowLimitError(const orvex::TLimitTrip&) override {}
+    void LogLine(const std::string&) override {}
+};
+
 }  // namespace
 
 // The no-trigger rule at the thread itself, its time shortened: "X" in every case, the
@@ -325,11 +332,7 @@ TEST(ThreadRun, CharacteristicResetDuringAMeasurement)
     orvex::TScopeState& scope = rig.scope;
     StationProcess& station = rig.station;
 
-    struct Host : orvex::IAcquisitionHost {
-        void SendCommand(const std::string&) override {}
-        void ShowLimitError(const orvex::TLimitTrip&) override {}
-        void LogLine(const std::string&) override {}
-    } host;
+    QuietHost host;
     orvex::TMeasurementState m;
     m.StromBereichWert = 1;  // 1 mA
     m.SpannungsBereichWert = 1;  // 1 kV
@@ -402,11 +405,7 @@ TEST(ThreadRun, BlocksTakenWithAndWithoutTheDataReadyEvent)
         lib.pScpIsDataReady = counted::IsDataReady;
         lib.pScpSetEventDataReady = announced ? counted::SetEventDataReady : nullptr;
 
-        struct Host : orvex::IAcquisitionHost {
-            void SendCommand(const std::string&) override {}
-            void ShowLimitError(const orvex::TLimitTrip&) override {}
-            void LogLine(const std::string&) override {}
-        } host;
+        QuietHost host;
         orvex::TMeasurementState m;
         m.StromBereichWert = 1;
         m.SpannungsBereichWert = 1;
