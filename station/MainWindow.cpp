@@ -86,7 +86,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     for (QWidget* w : {static_cast<QWidget*>(top_->Testpfad), static_cast<QWidget*>(top_->Testheader),
                        static_cast<QWidget*>(top_->LfdNr)})
         w->installEventFilter(this);
-    for (QLabel* l : {top_->StromMax, top_->SpannungMax}) l->installEventFilter(this);
+    for (QLabel* l : {top_->StromMax, top_->SpannungMax, top_->Figures}) l->installEventFilter(this);
     connect(top_->TestpfadButton, &QToolButton::clicked, this, &TFoOrvex::TestpfadButtonClick);
     connect(top_->Speichernbtn, &QPushButton::clicked, this, &TFoOrvex::SpeichernbtnClick);
     connect(top_->Endebtn, &QPushButton::clicked, this, &TFoOrvex::EndeClick);
@@ -522,9 +522,9 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::MouseButtonPress:
-        // The readouts are for copying values (double-click, context menu): a click
-        // on them does not freeze the display.
-        if (watched == top_->StromMax || watched == top_->SpannungMax) return true;
+        // The readouts and the figures are for copying values (double-click, context
+        // menu): a click on them does not freeze the display.
+        if (watched == top_->StromMax || watched == top_->SpannungMax || watched == top_->Figures) return true;
         if (watched == top_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Options().StoponClick &&
             !ProgramEndRequested) {
             ToggleDisplay();
@@ -542,7 +542,7 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonDblClick:
-        if (watched == top_->StromMax || watched == top_->SpannungMax) {
+        if (watched == top_->StromMax || watched == top_->SpannungMax || watched == top_->Figures) {
             QClipboard* cb = QApplication::clipboard();
             cb->setText(cb->text() + static_cast<QLabel*>(watched)->text() + QStringLiteral("\r\n"));
             return true;
