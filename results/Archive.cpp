@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -179,13 +180,17 @@ void AppendScientific(QByteArray& out, double v)
         out += "0.000000E+0";
         return;
     }
+    // std::to_chars rounds as printf's "%.6e" does, without the locale and the
+    // arbitrary-precision path that make printf the bulk of a large series' cost.
     char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%.6E", v);
-    const char* e = static_cast<const char*>(std::memchr(buf, 'E', std::size_t(n)));
-    out.append(buf, e - buf + 2);  // mantissa, "E" and the sign
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6);
+    const char* e = static_cast<const char*>(std::memchr(buf, 'e', std::size_t(r.ptr - buf)));
+    out.append(buf, e - buf);  // mantissa
+    out += 'E';
+    out += e[1];  // the exponent's sign
     const char* digits = e + 2;
-    while (*digits == '0' && digits[1]) ++digits;
-    out.append(digits);
+    while (*digits == '0' && digits + 1 < r.ptr) ++digits;
+    out.append(digits, r.ptr - digits);
 }
 
 }  // namespace
