@@ -142,7 +142,7 @@ bool ApplyServerTarget(QSqlDatabase& db, const QString& target, QString* error)
         return false;
     }
     QStringList options;
-    bool timeout = false;
+    QStringList given;
     for (PQconninfoOption* o = opts; o->keyword; ++o) {
         if (!o->val) continue;
         const QString key = QString::fromUtf8(o->keyword), val = QString::fromUtf8(o->val);
@@ -153,12 +153,21 @@ bool ApplyServerTarget(QSqlDatabase& db, const QString& target, QString* error)
         else if (key == QLatin1String("password")) db.setPassword(val);
         else {
             options << key + u'=' + val;
-            timeout |= key == QLatin1String("connect_timeout");
+            given << key;
         }
     }
     PQconninfoFree(opts);
-    // A server that does not answer must not hold a delivery for minutes.
-    if (!timeout) options << QStringLiteral("connect_timeout=5");
+    // A server that does not answer, or a network that went away in the middle of a
+    // delivery, must not hold the archive thread for minutes (TCP alone gives up after
+    // about a quarter of an hour): the series would wait there, not in the outbox, and
+    // the program's end would wait with it. What the URI sets itself stands.
+    const std::pair<const char*, const char*> defaults[] = {{"connect_timeout", "5"},
+                                                            {"keepalives_idle", "10"},
+                                                            {"keepalives_interval", "5"},
+                                                            {"keepalives_count", "3"},
+                                                            {"tcp_user_timeout", "15000"}};
+    for (const auto& [key, val] : defaults)
+        if (!given.contains(QLatin1String(key))) options << QLatin1String(key) + u'=' + QLatin1String(val);
     db.setConnectOptions(options.join(u';'));
     return true;
 }
