@@ -268,9 +268,9 @@ QLabel* NewHighVoltageSign(QWidget* parent, bool compact)
     return sign;
 }
 
-// Over the window's lower left corner, in front of whatever lies there, in the language
-// in force; made the first time it is needed.
-void ShowHighVoltageSign(QWidget* window, bool shown)
+// Over the window's lower left corner, in front of whatever lies there (the upper left
+// when the field is down there), in the language in force; made the first time it is needed.
+void ShowHighVoltageSign(QWidget* window, bool shown, const QWidget* field)
 {
     auto* sign = window->findChild<QLabel*>(QStringLiteral("HochspannungEin"), Qt::FindDirectChildrenOnly);
     if (!shown) {
@@ -281,7 +281,12 @@ void ShowHighVoltageSign(QWidget* window, bool shown)
     sign->setText(TranslateText(QStringLiteral("Hochspannung ein")));
     sign->setToolTip(TranslateText(QStringLiteral("Hochspannung ein: Esc, dann S schaltet sie ab")));
     sign->adjustSize();
-    sign->move(4, window->height() - sign->height() - 4);
+    QRect at(QPoint(4, window->height() - sign->height() - 4), sign->size());
+    if (field && field->window() == window) {
+        const QRect row(0, field->mapTo(window, QPoint(0, 0)).y(), window->width(), field->height());
+        if (row.intersects(at)) at.moveTop(4);
+    }
+    sign->move(at.topLeft());
     sign->raise();
     sign->show();
 }

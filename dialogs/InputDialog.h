@@ -69,8 +69,8 @@ void ShowHighVoltageOn(bool on);
 // The red "Hochspannung ein" sign with its hint (Esc, then S), for a window where S is
 // text; `compact` for a tool bar ("HV ein").
 QLabel* NewHighVoltageSign(QWidget* parent, bool compact = false);
-// Shows or hides that sign in any window of the program, over its lower left corner.
-void ShowHighVoltageSign(QWidget* window, bool shown);
+// Shows or hides that sign in any window of the program, over a corner clear of `field`.
+void ShowHighVoltageSign(QWidget* window, bool shown, const QWidget* field = nullptr);
 
 // True with the field's text in `value` on OK, Enter or a barcode; false (value kept)
 // on cancel. `left`/`top` above 0 place the dialog; `barcodePort` names a serial port.

@@ -332,7 +332,7 @@ bool TFoOrvex::sIsText(const QWidget* w) const
 void TFoOrvex::updateSign(QWidget* window, const QWidget* focus)
 {
     if (!window || keysOwnedBy(window) || qobject_cast<TFoEingabe*>(window) || !window->isVisible()) return;
-    ShowHighVoltageSign(window, Measurement().MessungAktiv && !ProgramEndRequested && focus && sIsText(focus));
+    ShowHighVoltageSign(window, Measurement().MessungAktiv && !ProgramEndRequested && focus && sIsText(focus), focus);
 }
 
 bool TFoOrvex::isStopKey(const QKeyEvent* e) const
