@@ -555,17 +555,10 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::Hide:
-        // A companion window or a dialog went away: the main window takes the keys again.
+        // A companion window or a question went away: the main window takes the keys again.
         if (watched == instrument_ || watched == panelLink_ || watched == adc_ || watched == xyt_ ||
-            qobject_cast<QDialog*>(watched))
+            qobject_cast<TFoEingabe*>(watched))
             QMetaObject::invokeMethod(this, &TFoOrvex::TakeKeys, Qt::QueuedConnection);
-        break;
-    case QEvent::Show:
-        // A window shown with its focus already in a field says so once it is up.
-        if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && !keysOwnedBy(w))
-            QMetaObject::invokeMethod(this, [this, shown = QPointer<QWidget>(w)] {
-                if (shown) updateSign(shown, shown->focusWidget());
-            }, Qt::QueuedConnection);
         break;
     case QEvent::WindowActivate:
         // A window the toggle just showed became active on its own: the keys come back.
