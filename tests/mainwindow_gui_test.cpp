@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -299,7 +300,7 @@ private slots:
              [&main] {
                  QTimer::singleShot(100, [] {
                      if (auto* e = qobject_cast<TChartEditor*>(QApplication::activeModalWidget()))
-                         e->findChildren<QPushButton*>().last()->click();
+                         e->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
                  });
                  main.Grafikeinstellen1Click();
              },
@@ -316,7 +317,7 @@ private slots:
         };
         for (const Case& c : cases) {
             QString stopped, textStopped, typed, escThenS;
-            bool signShown = false, signAway = false, done = false;
+            bool signShown = false, signAway = false, stillOpen = false, done = false;
             QPointer<QWidget> window;
             auto* watch = new QTimer;
             watch->setInterval(30);
@@ -336,6 +337,7 @@ private slots:
                     QWidget* t = c.text(window);
                     t->setFocus();
                     QTest::keyClick(t, Qt::Key_S);
+                    QTest::qWait(100);  // a command would be on the line by now
                     textStopped = QString::fromStdString(peer.read());
                     auto* line = qobject_cast<QLineEdit*>(t);
                     if (auto* box = qobject_cast<QComboBox*>(t)) line = box->lineEdit();
@@ -345,7 +347,8 @@ private slots:
                     QTest::keyClick(t, Qt::Key_Escape);
                     QTest::qWait(50);
                     // Where Esc only left the field, the window's next S switches off.
-                    if (window && window->isVisible()) {
+                    stillOpen = window && window->isVisible();
+                    if (stillOpen) {
                         QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(), Qt::Key_S);
                         escThenS = QString::fromStdString(receive(peer, "X;"));
                     }
@@ -361,7 +364,7 @@ private slots:
             if (c.text) {
                 QVERIFY2(textStopped.isEmpty() && typed.endsWith('s'), qPrintable(QString(c.name) + ": " + typed));
                 QVERIFY2(signShown, c.name);
-                if (!escThenS.isNull()) QVERIFY2(escThenS == "X;", c.name);
+                if (stillOpen) QVERIFY2(escThenS == "X;", c.name);
             }
             // Closed: the main window has the keys again (S to the window that has the
             // keyboard, as the windowing system delivers it).
