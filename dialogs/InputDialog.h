@@ -62,8 +62,8 @@ QString AsWritten(const QString& name);
 // The dialog open at the moment, if any (the message window keeps it in front).
 QDialog* OpenDialog();
 
-// Whether the station's output is on: every dialog shows it while it is, since S in a
-// dialog is text and does not switch the output off.
+// Whether the station's output is on: every question shows it while it is, since S in a
+// question is text and does not switch the output off.
 void ShowHighVoltageOn(bool on);
 
 // The red "Hochspannung ein" sign with its hint (Esc, then S), for a window where S is
