@@ -58,6 +58,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvex"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // A desktop's own file dialog is another process's window: the stop key would not
+    // reach the program while it is open. Qt's dialogs are the program's windows.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     InstallMessageBoxes();
     SignalBridge signalBridge;
     QObject::connect(&signalBridge, &SignalBridge::endRequested, &onEndSignal);

@@ -1,6 +1,7 @@
 // The archive on its real code paths, each beside a baseline of the same run:
 //  - a save of 10,000 points with the archive (SQLite, WAL, synchronous=FULL) against
-//    BM_SaveTenThousandPoints (save_bench.cpp), the same save without it;
+//    the same save without it (and, as the counter with_archive_x, against its own
+//    file part timed in the same iterations);
 //  - list with a text filter and the trend of U(I_K) over 100,000 series, against a
 //    full list of the same rows;
 //  - the archive window's first page over 100,000 series;
@@ -14,6 +15,8 @@
 #include "Records.h"
 #include "ResultFiles.h"
 #include "SaveJob.h"
+
+#include <chrono>
 
 #include <QDir>
 #include <QFile>
@@ -79,8 +82,13 @@ void BM_SaveTenThousandPointsWithArchive(benchmark::State& state)
     TSaveJob job = TenThousandPointSave(dir.path());
     job.kennlinieJpg = job.lastPicture = false;  // the pictures: see BM_SaveTenThousandPoints
     TArchiveDelivery archive(dir.filePath("Archiv/orvex-archiv.sqlite"), dir.filePath("Archiv/orvex-archiv-ausgang.sqlite"));
+    // The two parts timed in the same iteration as well: the machine's drift between
+    // two benchmarks (other guests, the disk) does not enter their ratio.
+    std::chrono::steady_clock::duration files{}, archived{};
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         const TSaveOutcome out = WriteResultFiles(job, {});
+        const auto t1 = std::chrono::steady_clock::now();
         // What the save hands to the archive thread, and what that thread does with it.
         TArchiveSeries s;
         s.id = NewSeriesId();
@@ -92,7 +100,10 @@ void BM_SaveTenThousandPointsWithArchive(benchmark::State& state)
         s.figures = ComputeFigures(job.points, 1e-3, 1e-8);
         s.fingerprint = SeriesFingerprint(s.test, s.number, s.U, s.I);
         if (!out.complete || !archive.submit(s)) state.SkipWithError("save failed");
+        files += t1 - t0;
+        archived += std::chrono::steady_clock::now() - t1;
     }
+    if (files.count() > 0) state.counters["with_archive_x"] = double((files + archived).count()) / double(files.count());
 }
 
 void BM_SaveTenThousandPointsWithoutArchive(benchmark::State& state)

@@ -96,10 +96,7 @@ TFoEingabe::TFoEingabe(Kind kind, const QString& prompt, const QString& value, i
     portProblem_ = new QLabel(this);
     portProblem_->setStyleSheet(QStringLiteral("color: #c00000;"));
     portProblem_->hide();
-    outputOn_ = new QLabel(TranslateText(QStringLiteral("Hochspannung ein")), this);
-    outputOn_->setObjectName(QStringLiteral("HochspannungEin"));
-    outputOn_->setToolTip(TranslateText(QStringLiteral("Hochspannung ein: Esc, dann S schaltet sie ab")));
-    outputOn_->setStyleSheet(QStringLiteral("background: #c00000; color: white; font-weight: bold; padding: 4px 8px;"));
+    outputOn_ = NewHighVoltageSign(this);
     outputOn_->setVisible(highVoltageOn);
 
     OKBtn = new QPushButton(t.ok, this);
@@ -258,6 +255,40 @@ void TFoEingabe::done(int result)
     if (BCReader.isOpen()) BCReader.close();
     if (openDialog == this) openDialog = nullptr;
     QDialog::done(result);
+}
+
+QLabel* NewHighVoltageSign(QWidget* parent, bool compact)
+{
+    auto* sign = new QLabel(parent);
+    sign->setObjectName(QStringLiteral("HochspannungEin"));
+    sign->setStyleSheet(QStringLiteral("background: #c00000; color: white; font-weight: bold; padding: ") +
+                        (compact ? QStringLiteral("1px 4px;") : QStringLiteral("4px 8px;")));
+    sign->setText(compact ? TranslateText(QStringLiteral("HV ein")) : TranslateText(QStringLiteral("Hochspannung ein")));
+    sign->setToolTip(TranslateText(QStringLiteral("Hochspannung ein: Esc, dann S schaltet sie ab")));
+    return sign;
+}
+
+// Over the window's lower left corner, in front of whatever lies there (the upper left
+// when the field is down there), in the language in force; made the first time it is needed.
+void ShowHighVoltageSign(QWidget* window, bool shown, const QWidget* field)
+{
+    auto* sign = window->findChild<QLabel*>(QStringLiteral("HochspannungEin"), Qt::FindDirectChildrenOnly);
+    if (!shown) {
+        if (sign) sign->hide();
+        return;
+    }
+    if (!sign) sign = NewHighVoltageSign(window);
+    sign->setText(TranslateText(QStringLiteral("Hochspannung ein")));
+    sign->setToolTip(TranslateText(QStringLiteral("Hochspannung ein: Esc, dann S schaltet sie ab")));
+    sign->adjustSize();
+    QRect at(QPoint(4, window->height() - sign->height() - 4), sign->size());
+    if (field && field->window() == window) {
+        const QRect row(0, field->mapTo(window, QPoint(0, 0)).y(), window->width(), field->height());
+        if (row.intersects(at)) at.moveTop(4);
+    }
+    sign->move(at.topLeft());
+    sign->raise();
+    sign->show();
 }
 
 void ShowHighVoltageOn(bool on)

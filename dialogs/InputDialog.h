@@ -62,9 +62,15 @@ QString AsWritten(const QString& name);
 // The dialog open at the moment, if any (the message window keeps it in front).
 QDialog* OpenDialog();
 
-// Whether the station's output is on: every dialog shows it while it is, since S in a
-// dialog is text and does not switch the output off.
+// Whether the station's output is on: every question shows it while it is, since S in a
+// question is text and does not switch the output off.
 void ShowHighVoltageOn(bool on);
+
+// The red "Hochspannung ein" sign with its hint (Esc, then S), for a window where S is
+// text; `compact` for a tool bar ("HV ein").
+QLabel* NewHighVoltageSign(QWidget* parent, bool compact = false);
+// Shows or hides that sign in any window of the program, over a corner clear of `field`.
+void ShowHighVoltageSign(QWidget* window, bool shown, const QWidget* field = nullptr);
 
 // True with the field's text in `value` on OK, Enter or a barcode; false (value kept)
 // on cancel. `left`/`top` above 0 place the dialog; `barcodePort` names a serial port.

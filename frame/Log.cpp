@@ -229,7 +229,10 @@ void createLog()
     m.creating = false;
     if (QCoreApplication::instance()) {
         m.timer = new QTimer(QCoreApplication::instance());
-        m.timer->setInterval(60000);
+        // Entries reach the disk within a second, in one write per day and tick: a
+        // program that is killed or crashes keeps its record up to then (the trip it
+        // just switched off for among it), not only up to the last minute's batch.
+        m.timer->setInterval(1000);
         m.timer->setSingleShot(false);
         QObject::connect(m.timer, &QTimer::timeout, m.timer, &FlushTimerTimer);
         m.timer->start();

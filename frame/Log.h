@@ -1,6 +1,6 @@
 #pragma once
 // The daily log: entries queued from any thread, written on the main thread once a
-// minute and at the end; a copy of the main INI file kept beside each day's log.
+// second and at the end; a copy of the main INI file kept beside each day's log.
 #include <QDateTime>
 #include <QFile>
 #include <QString>

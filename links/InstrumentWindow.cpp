@@ -1,5 +1,6 @@
 #include "InstrumentWindow.h"
 
+#include "InputDialog.h"
 #include "MeasurementState.h"
 #include "MessageWindow.h"
 #include "PortLamps.h"
@@ -37,9 +38,7 @@ TFoMessgeraet::TFoMessgeraet(QWidget* parent)
     row->addWidget(command_, 1);
     // S in the command field is text: the window says that the output is on, and Esc
     // gives the keys back to the main window, where S switches it off.
-    outputOn_ = new QLabel(bar);
-    outputOn_->setObjectName(QStringLiteral("HochspannungEin"));
-    outputOn_->setStyleSheet(QStringLiteral("background: #c00000; color: white; font-weight: bold; padding: 1px 4px;"));
+    outputOn_ = NewHighVoltageSign(bar, true);
     outputOn_->hide();
     row->addWidget(outputOn_);
     layout_->insertWidget(0, bar);

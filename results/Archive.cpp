@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -141,7 +142,7 @@ bool ApplyServerTarget(QSqlDatabase& db, const QString& target, QString* error)
         return false;
     }
     QStringList options;
-    bool timeout = false;
+    QStringList given;
     for (PQconninfoOption* o = opts; o->keyword; ++o) {
         if (!o->val) continue;
         const QString key = QString::fromUtf8(o->keyword), val = QString::fromUtf8(o->val);
@@ -152,12 +153,21 @@ bool ApplyServerTarget(QSqlDatabase& db, const QString& target, QString* error)
         else if (key == QLatin1String("password")) db.setPassword(val);
         else {
             options << key + u'=' + val;
-            timeout |= key == QLatin1String("connect_timeout");
+            given << key;
         }
     }
     PQconninfoFree(opts);
-    // A server that does not answer must not hold a delivery for minutes.
-    if (!timeout) options << QStringLiteral("connect_timeout=5");
+    // A server that does not answer, or a network that went away in the middle of a
+    // delivery, must not hold the archive thread for minutes (TCP alone gives up after
+    // about a quarter of an hour): the series would wait there, not in the outbox, and
+    // the program's end would wait with it. What the URI sets itself stands.
+    const std::pair<const char*, const char*> defaults[] = {{"connect_timeout", "5"},
+                                                            {"keepalives_idle", "10"},
+                                                            {"keepalives_interval", "5"},
+                                                            {"keepalives_count", "3"},
+                                                            {"tcp_user_timeout", "15000"}};
+    for (const auto& [key, val] : defaults)
+        if (!given.contains(QLatin1String(key))) options << QLatin1String(key) + u'=' + QLatin1String(val);
     db.setConnectOptions(options.join(u';'));
     return true;
 }
@@ -179,13 +189,17 @@ void AppendScientific(QByteArray& out, double v)
         out += "0.000000E+0";
         return;
     }
+    // std::to_chars rounds as printf's "%.6e" does, without the locale and the
+    // arbitrary-precision path that make printf the bulk of a large series' cost.
     char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%.6E", v);
-    const char* e = static_cast<const char*>(std::memchr(buf, 'E', std::size_t(n)));
-    out.append(buf, e - buf + 2);  // mantissa, "E" and the sign
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6);
+    const char* e = static_cast<const char*>(std::memchr(buf, 'e', std::size_t(r.ptr - buf)));
+    out.append(buf, e - buf);  // mantissa
+    out += 'E';
+    out += e[1];  // the exponent's sign
     const char* digits = e + 2;
-    while (*digits == '0' && digits[1]) ++digits;
-    out.append(digits);
+    while (*digits == '0' && digits + 1 < r.ptr) ++digits;
+    out.append(digits, r.ptr - digits);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -42,8 +43,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include <thread>
@@ -51,6 +54,27 @@
 namespace orvex {
 namespace {
 QPointer<TFoOrvex> instance;
+
+// Whether S pressed in `w` would be text: an editable text field that takes the letter
+// (a field for numbers only does not).
+bool takesText(const QWidget* w)
+{
+    const QLineEdit* line = qobject_cast<const QLineEdit*>(w);
+    if (auto* box = qobject_cast<const QComboBox*>(w)) line = box->isEditable() ? box->lineEdit() : nullptr;
+    if (line) {
+        if (line->isReadOnly()) return false;
+        const QValidator* v = line->validator();
+        if (!v) return true;
+        QString text = line->text();
+        int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        if (line->hasSelectedText()) text.remove(at, line->selectedText().size());
+        text.insert(at++, u's');
+        return v->validate(text, at) != QValidator::Invalid;
+    }
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<const QTextEdit*>(w)) return !e->isReadOnly();
+    return false;
+}
 }
 
 TFoOrvex* FoOrvex() { return instance; }
@@ -86,7 +110,7 @@ TFoOrvex::TFoOrvex(QWidget* parent) : QMainWindow(parent), control_(settings_, M
     for (QWidget* w : {static_cast<QWidget*>(top_->Testpfad), static_cast<QWidget*>(top_->Testheader),
                        static_cast<QWidget*>(top_->LfdNr)})
         w->installEventFilter(this);
-    for (QLabel* l : {top_->StromMax, top_->SpannungMax}) l->installEventFilter(this);
+    for (QLabel* l : {top_->StromMax, top_->SpannungMax, top_->Figures}) l->installEventFilter(this);
     connect(top_->TestpfadButton, &QToolButton::clicked, this, &TFoOrvex::TestpfadButtonClick);
     connect(top_->Speichernbtn, &QPushButton::clicked, this, &TFoOrvex::SpeichernbtnClick);
     connect(top_->Endebtn, &QPushButton::clicked, this, &TFoOrvex::EndeClick);
@@ -287,6 +311,28 @@ void TFoOrvex::outputChanged(bool on)
     }
     top_->TestpfadButton->setEnabled(!on);
     ShowHighVoltageOn(on);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) updateSign(w, w->focusWidget());
+}
+
+bool TFoOrvex::keysOwnedBy(const QWidget* window) const
+{
+    return window && (window == this || window == instrument_ || window == panelLink_ || window == adc_ ||
+                      window == xyt_ || window == FoMsg() || (archiveWindow_ && window == archiveWindow_));
+}
+
+bool TFoOrvex::sIsText(const QWidget* w) const
+{
+    if (instrument_ && w == instrument_->CommandField()) return true;
+    const QWidget* window = w->window();
+    return qobject_cast<const TFoEingabe*>(window) || (!keysOwnedBy(window) && takesText(w));
+}
+
+// The questions and the instrument window show the output's state themselves.
+void TFoOrvex::updateSign(QWidget* window, const QWidget* focus)
+{
+    if (!window || keysOwnedBy(window) || qobject_cast<TFoEingabe*>(window) || !window->isVisible()) return;
+    ShowHighVoltageSign(window, Measurement().MessungAktiv && !ProgramEndRequested && focus && sIsText(focus), focus);
 }
 
 bool TFoOrvex::isStopKey(const QKeyEvent* e) const
@@ -479,6 +525,7 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::FocusIn:
         if (storageField) EingabeAktiv = true;
+        if (auto* w = qobject_cast<QWidget*>(watched)) updateSign(w->window(), w);
         break;
     case QEvent::FocusOut:
         if (storageField) EingabeAktiv = false;
@@ -488,12 +535,11 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         auto* w = qobject_cast<QWidget*>(watched);
         QWidget* window = w ? w->window() : nullptr;
         if (ClipboardViewer && ClipboardViewer->isVisible() && window == this) ClipboardViewer->hide();
-        // The stop key, from the main window whatever has the focus and from the
-        // companion windows; the instrument's command field keeps S as text.
-        const bool companion = window && (window == instrument_ || window == panelLink_ || window == adc_ ||
-                                          window == xyt_ || window == FoMsg() ||
-                                          (archiveWindow_ && window == archiveWindow_));
-        if ((window == this || companion) && isStopKey(key) && !(instrument_ && w == instrument_->CommandField())) {
+        // The stop key, from every window of the program: from the main window and its
+        // companions whatever has the focus (the instrument's command field keeps S as
+        // text), from any other window unless S is text where the focus is (a field that
+        // takes letters; the questions keep S as text whatever has their focus).
+        if (window && isStopKey(key) && !sIsText(w)) {
             control_.StartStop();
             return true;
         }
@@ -522,9 +568,9 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::MouseButtonPress:
-        // The readouts are for copying values (double-click, context menu): a click
-        // on them does not freeze the display.
-        if (watched == top_->StromMax || watched == top_->SpannungMax) return true;
+        // The readouts and the figures are for copying values (double-click, context
+        // menu): a click on them does not freeze the display.
+        if (watched == top_->StromMax || watched == top_->SpannungMax || watched == top_->Figures) return true;
         if (watched == top_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Options().StoponClick &&
             !ProgramEndRequested) {
             ToggleDisplay();
@@ -542,7 +588,7 @@ bool TFoOrvex::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonDblClick:
-        if (watched == top_->StromMax || watched == top_->SpannungMax) {
+        if (watched == top_->StromMax || watched == top_->SpannungMax || watched == top_->Figures) {
             QClipboard* cb = QApplication::clipboard();
             cb->setText(cb->text() + static_cast<QLabel*>(watched)->text() + QStringLiteral("\r\n"));
             return true;

@@ -239,6 +239,14 @@ private:
     // S without Shift, Alt or Ctrl while the output is on: it switches off from every
     // window of the program, whatever has the focus, except where S is text by nature.
     bool isStopKey(const QKeyEvent* e) const;
+    // The main window and its companion windows: S stops there whatever has the focus.
+    bool keysOwnedBy(const QWidget* window) const;
+    // Where S pressed in `w` stays text: the instrument's command field, the questions,
+    // and a field that takes letters in any window not the main window's or a companion's.
+    bool sIsText(const QWidget* w) const;
+    // The "Hochspannung ein" sign of any other window: shown while the output is on and
+    // S is text where its focus is.
+    void updateSign(QWidget* window, const QWidget* focus);
     TLimitLines limits_;
     std::vector<double> kennU_, kennI_;
     QTimer Startuptimer, StatusTimer, blinkTimer_;

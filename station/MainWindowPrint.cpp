@@ -233,7 +233,7 @@ void TFoOrvex::makeClipboardViewer()
     texts();
     connect(&Translator(), &TTranslator::languageChanged, this, texts);
     for (QWidget* w : {static_cast<QWidget*>(top_->StromMax), static_cast<QWidget*>(top_->SpannungMax),
-                       static_cast<QWidget*>(ClipboardViewer)}) {
+                       static_cast<QWidget*>(top_->Figures), static_cast<QWidget*>(ClipboardViewer)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& at) {
             if (!ProgramEndRequested) Clipboardpopup->exec(w->mapToGlobal(at));

@@ -33,6 +33,18 @@ inline QString ServerUri(const QString& db)
         .arg(db, qEnvironmentVariable("ORVEX_TEST_PG_HOST"), qEnvironmentVariable("ORVEX_TEST_PG_PORT", "5432"));
 }
 
+// A session of the test's own on the test server, as the superuser, named `connection`.
+inline QSqlDatabase ServerSession(const QString& connection, const QString& db)
+{
+    QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    s.setHostName(qEnvironmentVariable("ORVEX_TEST_PG_HOST"));
+    s.setPort(qEnvironmentVariable("ORVEX_TEST_PG_PORT", "5432").toInt());
+    s.setUserName(QStringLiteral("postgres"));
+    s.setDatabaseName(db);
+    if (!s.open()) qFatal("test server: %s", qPrintable(s.lastError().text()));
+    return s;
+}
+
 // A database no earlier call has used; the SQLite file lies in `dir`.
 inline QString FreshArchiveTarget(const QTemporaryDir& dir)
 {
@@ -40,12 +52,7 @@ inline QString FreshArchiveTarget(const QTemporaryDir& dir)
     const QString name = QStringLiteral("orvex_t%1_%2").arg(::getpid()).arg(++serial);
     if (!OnServer()) return dir.filePath(name + QStringLiteral("/orvex-archiv.sqlite"));
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
-        admin.setHostName(qEnvironmentVariable("ORVEX_TEST_PG_HOST"));
-        admin.setPort(qEnvironmentVariable("ORVEX_TEST_PG_PORT", "5432").toInt());
-        admin.setUserName(QStringLiteral("postgres"));
-        admin.setDatabaseName(QStringLiteral("postgres"));
-        if (!admin.open()) qFatal("test server: %s", qPrintable(admin.lastError().text()));
+        QSqlDatabase admin = ServerSession(QStringLiteral("admin"), QStringLiteral("postgres"));
         QSqlQuery q(admin);
         if (!q.exec(QStringLiteral("CREATE DATABASE ") + name)) qFatal("test server: %s", qPrintable(q.lastError().text()));
     }

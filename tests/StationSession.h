@@ -46,6 +46,7 @@ struct StationSession : ::testing::Test {
         QProcessEnvironment env = ProgramRun::environment(runtime.path());
         env.insert("ORVEX_SCOPE_LIBRARY", library);
         env.insert("ORVEX_STATION_SCOPE", station.scope);
+        for (const QString& key : programEnvironment.keys()) env.insert(key, programEnvironment.value(key));
         program.start(stationDir, runtime.path(), {}, &env);
     }
     // Commands the program sent, in order.

@@ -32,13 +32,24 @@ struct VaristorSession : StationSession {
         f.open(QIODevice::ReadOnly);
         return orvex::FromAnsi(f.readAll());
     }
-    // One series up to the trip, saved by the panel's key; true when its CRV is there.
-    bool seriesAndSave(int number)
+    // One series up to the trip (the "X;" that ends it sent).
+    bool seriesUpToTheTrip()
     {
         const qsizetype offs = sentCommands().count("X;");
         station.say("panel S");
-        waitUntil([offs](const QStringList& c) { return c.count("X;") > offs; }, 20000);
+        const bool tripped = waitUntil([offs](const QStringList& c) { return c.count("X;") > offs; }, 20000).count("X;") > offs;
         QThread::msleep(500);
+        return tripped;
+    }
+    // One series up to the trip, saved by the panel's key; true when its CRV is there.
+    bool seriesAndSave(int number)
+    {
+        seriesUpToTheTrip();
+        return save(number);
+    }
+    // A save by the panel's key; true when the CRV of the given running number is there.
+    bool save(int number)
+    {
         station.say("panel F");
         const QString crv = data + QString("/Probe_%1.crv").arg(number, 4, 10, QChar('0'));
         for (int waited = 0; waited < 10000 && !QFile::exists(crv); waited += 50) QThread::msleep(50);

@@ -36,6 +36,20 @@ struct XDisplay {
         if (!server.waitForFinished(3000)) server.kill();
         server.waitForFinished();
     }
+    // The widest visible window whose name matches `name` (the main window among its
+    // companions), and its width.
+    QString widestWindow(const QString& name, int* width) const
+    {
+        QString found;
+        *width = 0;
+        for (const QString& w : run("xdotool", {"search", "--onlyvisible", "--name", name}).split('\n'))
+            for (const QString& l : run("xdotool", {"getwindowgeometry", "--shell", w}).split('\n'))
+                if (l.startsWith("WIDTH=") && l.mid(6).toInt() > *width) {
+                    *width = l.mid(6).toInt();
+                    found = w;
+                }
+        return found;
+    }
     // Runs an X client on this display; its standard output.
     QString run(const QString& program, const QStringList& args) const
     {

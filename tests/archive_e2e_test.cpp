@@ -6,9 +6,11 @@
 #include "ArchiveTarget.h"
 #include "PdfCheck.h"
 #include "VaristorSession.h"
+#include "XDisplay.h"
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -43,6 +45,32 @@ struct ArchiveRun : VaristorSession {
         return ini;
     }
     QString target;  // a database of its own on the test server
+    XDisplay x;
+    // The program on an X display of the test's own, so that its top bar can be read.
+    bool onDisplay()
+    {
+        for (const char* tool : {"Xvfb", "xdotool", "xclip"})
+            if (QStandardPaths::findExecutable(tool).isEmpty()) return false;
+        if (!x.start()) return false;
+        programEnvironment.insert("DISPLAY", x.name);
+        programEnvironment.insert("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
+    // What the top bar's figures field shows, read as an operator copies it: a
+    // double-click adds its text to the clipboard as a line of its own.
+    QString shownFigures()
+    {
+        int width = 0;
+        const QString main = x.widestWindow("^Orvex", &width);
+        if (main.isEmpty()) return {};
+        // The field closes the bar's second row, at its right end.
+        x.run("xdotool", {"mousemove", "--window", main, QString::number(width - 30), QString::number(FiguresRow),
+                          "click", "--repeat", "2", "--delay", "80", "1"});
+        QThread::msleep(300);
+        const QStringList copied = x.run("xclip", {"-o", "-selection", "clipboard"}).split("\r\n", Qt::SkipEmptyParts);
+        return copied.isEmpty() ? QString() : copied.last().trimmed();
+    }
+    static constexpr int FiguresRow = 45;
     void SetUp() override
     {
         if (orvex::test::OnServer()) target = orvex::test::FreshArchiveTarget(root);
@@ -53,8 +81,11 @@ struct ArchiveRun : VaristorSession {
 
 TEST_F(ArchiveRun, SavedSeriesIsListedWithItsPointsAndFigures)
 {
+    ASSERT_TRUE(onDisplay());
     startVaristorRamp(archiveIni(target));
-    ASSERT_TRUE(seriesAndSave(1));
+    ASSERT_TRUE(seriesUpToTheTrip());
+    const QString shown = shownFigures();
+    ASSERT_TRUE(save(1));
     const QStringList lines = listed(1);
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString() << log().toStdString();
     const QStringList f = lines[1].split(';');
@@ -64,6 +95,12 @@ TEST_F(ArchiveRun, SavedSeriesIsListedWithItsPointsAndFigures)
     const double uk = f[8].toDouble(), alpha = f[10].toDouble();
     EXPECT_NEAR(uk, 470 * std::pow(0.5, 1.0 / 30), 0.01 * 459.3) << lines[1].toStdString();
     EXPECT_NEAR(alpha, 30, 3) << lines[1].toStdString();
+    // The top bar showed the same figures, to its one decimal, before the save.
+    const QRegularExpressionMatch bar =
+        QRegularExpression(QString::fromUtf8(R"(^U\(500 µA\) = (\d+,\d) V  α = (\d+,\d)$)")).match(shown);
+    ASSERT_TRUE(bar.hasMatch()) << shown.toStdString();
+    EXPECT_EQ(bar.captured(1), QString::number(uk, 'f', 1).replace('.', ','));
+    EXPECT_EQ(bar.captured(2), QString::number(alpha, 'f', 1).replace('.', ','));
 
     // The points are the CRV's within its six decimals.
     const QStringList crv = orvex::FromAnsi(file("Probe_0001.crv")).split("\r\n");
@@ -116,25 +153,81 @@ TEST_F(ArchiveRun, SavedSeriesIsListedWithItsPointsAndFigures)
     EXPECT_TRUE(l.contains("Archiviert: Probe_0001 (" + f[0] + ")")) << l.toStdString();
 }
 
-// Only with a server: it is stopped for three saves and started again.
+// Only with a server. It is stopped for three saves: their files are written, the top
+// bar counts them, and they arrive once each, in order, when it is back. Then the
+// program is killed while it delivers two more (the archive holds their points table
+// locked): they arrive once each when the program runs again, nothing half.
 TEST_F(ArchiveRun, OutboxHoldsSavesWhileTheServerIsDown)
 {
     if (!orvex::test::OnServer()) GTEST_SKIP() << "needs the test server";
+    ASSERT_TRUE(onDisplay());
     auto server = [](const char* what) {
         return QProcess::execute(qEnvironmentVariable("ORVEX_TEST_PG_SCRIPT"),
                                  {what, qEnvironmentVariable("ORVEX_TEST_PG_DIR"), qEnvironmentVariable("ORVEX_TEST_PG_PORT")});
     };
+    const QStringList endings = {".xls", ".crv", ".csv", ".jpg", "xy.jpg", ".pdf"};
+    auto fileSet = [&](int n) {
+        for (const QString& e : endings)
+            if (!QFile::exists(data + QString("/Probe_%1").arg(n, 4, 10, QChar('0')) + e)) return false;
+        return true;
+    };
     startVaristorRamp(archiveIni(target));
     ASSERT_EQ(server("pause"), 0);
     bool saved = true;
-    for (int n = 1; n <= 3; ++n) saved = saved && seriesAndSave(n);
+    for (int n = 1; n <= 3; ++n) saved = seriesAndSave(n) && fileSet(n) && saved;
+    const QString waiting = shownFigures();
     const bool restarted = server("resume") == 0;
     ASSERT_TRUE(saved && restarted);
-    const QStringList lines = listed(3);
+    EXPECT_TRUE(waiting.endsWith("Archiv: 3 ausstehend")) << waiting.toStdString();
+    QStringList lines = listed(3);
     ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString() << log().toStdString();
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(lines[n].section(';', 4, 4).toInt(), n) << lines[n].toStdString();
+    EXPECT_FALSE(shownFigures().contains("ausstehend"));
+
+    // The database refuses the program (its session ended, no new one allowed): two
+    // saves wait in the outbox.
+    const QString db = target.section('/', 3).section('?', 0, 0);
+    QSqlDatabase admin = orvex::test::ServerSession("kill-admin", "postgres");
+    QSqlDatabase locker = orvex::test::ServerSession("kill-locker", db);
+    auto sql = [](QSqlDatabase& s, const QString& statement) {
+        QSqlQuery q(s);
+        if (!q.exec(statement)) ADD_FAILURE() << statement.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    };
+    sql(admin, "ALTER DATABASE " + db + " ALLOW_CONNECTIONS false");
+    sql(admin, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" + db +
+                   "' AND pid <> " + sql(locker, "SELECT pg_backend_pid()").toString());
+    for (int n = 4; n <= 5; ++n) ASSERT_TRUE(seriesAndSave(n) && fileSet(n)) << n;
+    EXPECT_TRUE(shownFigures().endsWith("Archiv: 2 ausstehend"));
+    // Allowed again, the delivery of the first of them stops at the locked points
+    // table, its series row written in its open transaction: the program is killed there.
+    ASSERT_TRUE(locker.transaction());
+    sql(locker, "LOCK TABLE series_points IN ACCESS EXCLUSIVE MODE");
+    sql(admin, "ALTER DATABASE " + db + " ALLOW_CONNECTIONS true");
+    const QString waitingForTheLock =
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + db + "' AND wait_event_type = 'Lock'";
+    QElapsedTimer t;
+    t.start();
+    while (sql(admin, waitingForTheLock).toInt() == 0 && t.elapsed() < 10000) QThread::msleep(50);
+    ASSERT_EQ(sql(admin, waitingForTheLock).toInt(), 1) << log().toStdString();
+    program.process.kill();
+    ASSERT_TRUE(program.process.waitForFinished(5000));
+    ASSERT_TRUE(locker.rollback());
+    EXPECT_EQ(listed(0).size(), 4);  // nothing of the killed delivery
+    restartProgram(ORVEX_VIRTUAL_SCOPE);
+    lines = listed(5);
+    ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString() << log().toStdString();
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(lines[n].section(';', 4, 4).toInt(), n) << lines[n].toStdString();
+    // Each with all its points.
+    for (int n = 4; n <= 5; ++n) {
+        const QStringList crv = orvex::FromAnsi(file(QString("Probe_%1.crv").arg(n, 4, 10, QChar('0')))).split("\r\n");
+        EXPECT_EQ(lines[n].section(';', 7, 7).toInt(), crv[9].mid(7).toInt()) << n;
+        EXPECT_EQ(tool({"points", lines[n].section(';', 0, 0)}).size(), crv[9].mid(7).toInt() + 1) << n;
+    }
     ASSERT_TRUE(program.terminate());
     const QString l = log();
-    EXPECT_EQ(l.count("Archiv nicht erreichbar"), 1) << l.toStdString();
-    EXPECT_EQ(l.count("Archiv: geliefert Probe_000"), 3) << l.toStdString();
+    EXPECT_EQ(l.count("Archiv nicht erreichbar"), 2) << l.toStdString();  // once for each outage
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(l.count(QString("Archiv: geliefert Probe_%1").arg(n, 4, 10, QChar('0'))), 1) << n;
+    EXPECT_LT(l.indexOf("Archiv: geliefert Probe_0001"), l.indexOf("Archiv: geliefert Probe_0003"));
+    EXPECT_LT(l.indexOf("Archiv: geliefert Probe_0004"), l.indexOf("Archiv: geliefert Probe_0005"));
 }

@@ -9,6 +9,7 @@
 #include "ArchiveWriter.h"
 #include "Export.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -327,6 +328,31 @@ TEST_F(Archive, KilledWriterLeavesNoHalfSeries)
             EXPECT_EQ(s->I.size(), 20000u);
         }
     }
+}
+
+// A series is recognised by its points as a CRV writes them ("%.6E", the exponent
+// without leading zeros), so that a CRV imported later is found again: the fingerprint
+// is the hash of exactly that text, ties and the ends of the double range included.
+// Archives already kept hold fingerprints made so; they must not change.
+TEST(ArchiveFingerprint, IsTheHashOfThePointsAsACrvWritesThem)
+{
+    const struct {
+        double v;
+        const char* text;
+    } values[] = {
+        {470.0, "4.700000E+2"},      {1e-3, "1.000000E-3"},          {-2.5e-7, "-2.500000E-7"},
+        {0.0, "0.000000E+0"},        {1.2345675e-4, "1.234567E-4"},  {9.9999995e-5, "9.999999E-5"},
+        {123456789.0, "1.234568E+8"}, {99999995.0, "1.000000E+8"},  {5e-324, "4.940656E-324"},
+        {-1.7976931348623157e308, "-1.797693E+308"}, {1e-10, "1.000000E-10"}, {std::nan(""), "0.000000E+0"},
+    };
+    std::vector<double> u, i;
+    QByteArray text = "Probe\n7\n";
+    for (std::size_t k = 0; k + 1 < std::size(values); k += 2) {
+        u.push_back(values[k].v);
+        i.push_back(values[k + 1].v);
+        text += QByteArray(values[k].text) + '\t' + values[k + 1].text + '\n';
+    }
+    EXPECT_EQ(SeriesFingerprint("Probe", 7, u, i), QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
 }
 
 TEST(ArchiveConfig, WhereTheArchiveLivesAndWhatItNames)

@@ -2,25 +2,38 @@
 // pseudo-terminal: the keys work right after the start, a storage field gives them
 // back on Esc, and a pulled line is shown, retried, and gets its "X" first.
 #include "AdcWindow.h"
+#include "ChartEditor.h"
 #include "InputDialog.h"
 #include "MeasurementState.h"
 #include "InstrumentWindow.h"
+#include "LanguageWindow.h"
 #include "MainWindow.h"
 #include "MessageWindow.h"
 #include "PanelWindow.h"
+#include "ParamsWindow.h"
 #include "PortList.h"
 #include "PtyPeer.h"
 #include "SettingsModel.h"
+#include "SetupDialog.h"
 #include "TempStation.h"
 #include "TopBar.h"
 #include "XytWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -230,6 +243,136 @@ private slots:
         QTest::keyClick(top->Testheader, Qt::Key_S);
         QCOMPARE(top->Testheader->text(), name + "s");
         QCOMPARE(QString::fromStdString(peer.read()), QString());
+    }
+
+    // The windows the program can show while the output is on, beyond the main window
+    // and its companions: S switches off where the focus is on a list, a button, a box
+    // or a field for numbers; where it is in a text field, S is text, the window shows
+    // the red sign, and Esc (then S) or closing gives the keys back.
+    void stopKeyInEveryOtherWindow()
+    {
+        Rig r("MessElement=1\r\n");
+        TFoOrvex& main = *r.main;
+        PtyPeer& peer = r.peer;
+        TFoOrvexSetup setup;
+        main.BindSetup(&setup);
+        CreateLanguageWindow();
+        r.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(receive(peer, "A;").find("A;") != std::string::npos);
+        peer.write("Z1\r\n");  // on, and it stays on: the "X" is never answered here
+        QTRY_VERIFY_WITH_TIMEOUT(Measurement().MessungAktiv, 2000);
+
+        // `open` shows the window (a modal one returns when it is closed); `stop` gives
+        // the widget where S switches off, `text` (if any) puts the focus into a field
+        // where S is text and returns it.
+        using Pick = std::function<QWidget*(QWidget* window)>;
+        struct Case {
+            const char* name;
+            std::function<void()> open;
+            std::function<QWidget*()> window;
+            Pick stop, text;
+        };
+        auto modal = [] { return QApplication::activeModalWidget(); };
+        auto child = [](const char* name) -> Pick {
+            return [name](QWidget* w) { return w->findChild<QWidget*>(name); };
+        };
+        auto params = [](const char* section, const char* key) -> Pick {
+            return [section, key](QWidget* w) -> QWidget* {
+                auto* p = qobject_cast<params::TFoParams*>(w);
+                QTreeWidgetItem* item = p->Find(section, key);
+                p->Select(item);
+                p->Tree()->editItem(item);
+                return p->focusWidget();
+            };
+        };
+        const Case cases[] = {
+            {"parameter editor, its tree; a port's name", [&main] { QTest::keyClick(&main, Qt::Key_F1); }, modal,
+             [](QWidget* w) { return static_cast<QWidget*>(qobject_cast<params::TFoParams*>(w)->Tree()); },
+             params("MESSGERAET", "Port")},
+            {"parameter editor, a number's field", [&main] { QTest::keyClick(&main, Qt::Key_F1); }, modal,
+             params("PROGRAMM", "MessElement"), {}},
+            {"setup, a box; a sample frequency", [&main] { main.Setup1Click(); }, [&setup] { return &setup; },
+             child("CheckAllepunkte"), child("EditSamplefreqDC")},
+            {"chart editor, a list; a title", [&main] { main.Grafikeinstellen1Click(); }, modal, child("Kind0"),
+             child("Title0")},
+            {"chart editor's help, its button",
+             [&main] {
+                 QTimer::singleShot(100, [] {
+                     if (auto* e = qobject_cast<TChartEditor*>(QApplication::activeModalWidget()))
+                         e->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+                 });
+                 main.Grafikeinstellen1Click();
+             },
+             [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+             [](QWidget* w) -> QWidget* { return qobject_cast<QMessageBox*>(w)->buttons().value(0); }, {}},
+            {"language window, its table", [&main] { main.Sprache1Click(); }, modal, child("Localesview"), {}},
+            {"reference file dialog, its list; the file name", [&main] { main.ReferenzLadenClick(); },
+             [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+             [](QWidget* w) -> QWidget* {  // the files as a list or in detail, whichever shows
+                 auto* list = w->findChild<QWidget*>("listView");
+                 return list->isVisible() ? list : w->findChild<QWidget*>("treeView");
+             },
+             child("fileNameEdit")},
+        };
+        for (const Case& c : cases) {
+            QString stopped, textStopped, typed, escThenS;
+            bool signShown = false, signAway = false, stillOpen = false, done = false;
+            QPointer<QWidget> window;
+            auto* watch = new QTimer;
+            watch->setInterval(30);
+            connect(watch, &QTimer::timeout, [&, watch] {
+                window = c.window();
+                if (!window || QApplication::activeWindow() != window || done) return;
+                watch->stop();
+                watch->deleteLater();
+                done = true;
+                QWidget* w = c.stop(window);
+                w->setFocus();
+                QTest::keyClick(w, Qt::Key_S);
+                stopped = QString::fromStdString(receive(peer, "X;"));
+                signAway = !window->findChild<QLabel*>("HochspannungEin") ||
+                           !window->findChild<QLabel*>("HochspannungEin")->isVisible();
+                if (c.text) {
+                    QWidget* t = c.text(window);
+                    t->setFocus();
+                    QTest::keyClick(t, Qt::Key_S);
+                    QTest::qWait(100);  // a command would be on the line by now
+                    textStopped = QString::fromStdString(peer.read());
+                    auto* line = qobject_cast<QLineEdit*>(t);
+                    if (auto* box = qobject_cast<QComboBox*>(t)) line = box->lineEdit();
+                    typed = line ? line->text() : QString();
+                    auto* sign = window->findChild<QLabel*>("HochspannungEin");
+                    signShown = sign && sign->isVisible() && sign->text() == QString::fromUtf8("Hochspannung ein");
+                    QTest::keyClick(t, Qt::Key_Escape);
+                    QTest::qWait(50);
+                    // Where Esc only left the field, the window's next S switches off.
+                    stillOpen = window && window->isVisible();
+                    if (stillOpen) {
+                        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(), Qt::Key_S);
+                        escThenS = QString::fromStdString(receive(peer, "X;"));
+                    }
+                }
+                if (window && window->isVisible()) window->close();
+                if (QWidget* under = QApplication::activeModalWidget()) under->close();  // the help's editor
+            });
+            watch->start();
+            c.open();
+            QTRY_VERIFY2(done, c.name);
+            QVERIFY2(signAway, c.name);
+            QVERIFY2(stopped == "X;", qPrintable(QString(c.name) + ": " + stopped));
+            if (c.text) {
+                QVERIFY2(textStopped.isEmpty() && typed.endsWith('s'), qPrintable(QString(c.name) + ": " + typed));
+                QVERIFY2(signShown, c.name);
+                if (stillOpen) QVERIFY2(escThenS == "X;", c.name);
+            }
+            // Closed: the main window has the keys again (S to the window that has the
+            // keyboard, as the windowing system delivers it).
+            QTRY_VERIFY2(!window || !window->isVisible(), c.name);
+            QTRY_VERIFY2(QGuiApplication::focusWindow() == main.windowHandle(), c.name);
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_S);
+            QCOMPARE(QString::fromStdString(receive(peer, "X;")), QString("X;"));
+        }
     }
 
     // A Windows INI's COM name on Linux, against a stand-in for the system's port list

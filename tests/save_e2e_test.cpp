@@ -172,8 +172,9 @@ TEST_F(SaveRun, ReferenceComparisonAtTheSave)
         QRegularExpression(QString::fromUtf8("Kennwerte: U\\(1 mA\\) = (–|[0-9,]+ V); U\\(100 µA\\) = ([0-9,]+) V; alpha = "))
             .match(side);
     ASSERT_TRUE(figures.hasMatch()) << side.toStdString();
-    if (figures.captured(1) != QString::fromUtf8("–"))
+    if (figures.captured(1) != QString::fromUtf8("–")) {
         EXPECT_NEAR(figures.captured(1).chopped(2).replace(',', '.').toDouble(), 470, 5) << side.toStdString();
+    }
     EXPECT_NEAR(figures.captured(2).replace(',', '.').toDouble(), 470 * std::pow(0.1, 1.0 / 30), 5) << side.toStdString();
     for (const char* ending : {".xls", ".crv", ".csv", ".jpg", "xy.jpg", ".pdf"})
         EXPECT_TRUE(QFile::exists(data + "/Probe_0003" + ending)) << ending;
@@ -347,14 +348,8 @@ TEST_F(SaveRun, LeavingWithAnUnsavedSeries)
 
     // The main window is the widest of the program's; "Ende" is the top bar's last button.
     ASSERT_FALSE(windowNamed(x, "^Orvex").isEmpty());
-    QString main;
     int width = 0;
-    for (const QString& w : x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvex"}).split('\n'))
-        for (const QString& l : x.run("xdotool", {"getwindowgeometry", "--shell", w}).split('\n'))
-            if (l.startsWith("WIDTH=") && l.mid(6).toInt() > width) {
-                width = l.mid(6).toInt();
-                main = w;
-            }
+    const QString main = x.widestWindow("^Orvex", &width);
     ASSERT_GT(width, 800);
     x.run("xdotool", {"mousemove", "--window", main, QString::number(width - 40), "15", "click", "1"});
     const QString dialog = windowNamed(x, "^Achtung$");
