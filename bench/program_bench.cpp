@@ -10,7 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -68,6 +74,54 @@ struct Setup {
     }
 };
 
+// The machine's own lateness beside the trips, as the baseline of the trip figures: a
+// thread of the lowest real-time priority (above every ordinary thread, below the
+// program's acquisition thread and the station) sleeping 500 us to an absolute time.
+// On a shared virtual machine its processor is sometimes not run for milliseconds;
+// no program can then be quicker. over_1ms is the share of its wake-ups more than
+// 1 ms late, stalled the share of the time those wake-ups were late by.
+struct MachineProbe {
+    std::atomic<bool> stop{false};
+    std::vector<std::int64_t> late;
+    std::int64_t startNs = now(), endNs = 0;
+    std::thread thread{[this] { run(); }};
+
+    static std::int64_t now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    void run()
+    {
+        sched_param sp{};
+        sp.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+        late.reserve(1 << 20);
+        for (std::int64_t due = now() + 500000; !stop; due += 500000) {
+            const timespec ts{time_t(due / 1000000000), long(due % 1000000000)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+            }
+            const std::int64_t l = now() - due;
+            late.push_back(l);
+            if (l > 500000) due = now();  // after a stall, on from now
+        }
+    }
+    void finish(benchmark::State& state)
+    {
+        stop = true;
+        thread.join();
+        endNs = now();
+        std::int64_t over = 0, stalled = 0;
+        for (std::int64_t l : late)
+            if (l > 1000000) ++over, stalled += l;
+        state.counters["machine_wakeups"] = double(late.size());
+        state.counters["machine_over_1ms_share"] = late.empty() ? 0.0 : double(over) / double(late.size());
+        state.counters["machine_stalled_share"] = double(stalled) / double(std::max<std::int64_t>(1, endNs - startNs));
+    }
+};
+
 void BM_ProgramAt200Hz(benchmark::State& state)
 {
     const char* env = std::getenv("ORVEX_PROGRAM_SECONDS");
@@ -105,7 +159,7 @@ void BM_ProgramAt200Hz(benchmark::State& state)
 // until the program first found it ready (its poll interval and its timer's
 // lateness) and the program's part up to its ScpStop right after writing the "X"
 // (program); the rest of the total is the station's (the pseudo-terminal and the
-// station's event loop). ORVEX_TRIPS (default 200) trips; ORVEX_TRIP_TRACE=1 prints
+// station's event loop). Beside them the machine's own lateness (MachineProbe). ORVEX_TRIPS (default 200) trips; ORVEX_TRIP_TRACE=1 prints
 // every total and keeps the run's folder (transcript) under /tmp.
 void BM_ProgramTripLatency(benchmark::State& state)
 {
@@ -116,6 +170,7 @@ void BM_ProgramTripLatency(benchmark::State& state)
                                             : "Spannungslimit=1\r\n");
         for (const char* l : {"A+", "A+", "A+", "A+", "A+", "A+", "B+", "B+", "C+1", "D+30"}) s.panel(l);
         std::vector<double> total, seen, program, stationPart;
+        MachineProbe machine;
         for (int trip = 0; trip < trips; ++trip) {
             const std::uint64_t before = s.scope->offCommands;
             s.panel("S");  // on; the first record trips
@@ -132,6 +187,7 @@ void BM_ProgramTripLatency(benchmark::State& state)
                 }
             }
         }
+        machine.finish(state);
         if (std::getenv("ORVEX_TRIP_TRACE"))
             for (double v : total) std::fprintf(stderr, "%.3f ", v);
         if (total.empty()) {

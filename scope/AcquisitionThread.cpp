@@ -34,6 +34,7 @@ THS3Thread::THS3Thread(const TLibTiePie& lib, TScopeState& scope, TMeasurementSt
 {
     timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     cancelFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    dataReadyFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 THS3Thread::~THS3Thread()
@@ -42,6 +43,7 @@ THS3Thread::~THS3Thread()
     WaitFor();
     if (timerFd_ >= 0) ::close(timerFd_);
     if (cancelFd_ >= 0) ::close(cancelFd_);
+    if (dataReadyFd_ >= 0) ::close(dataReadyFd_);
 }
 
 void THS3Thread::Resume()
@@ -61,20 +63,35 @@ void THS3Thread::WaitFor()
     if (thread_.joinable()) thread_.join();
 }
 
-void THS3Thread::WaitUs(int us)
+void THS3Thread::WaitUs(int us, bool forData)
 {
     itimerspec due{};
     due.it_value.tv_sec = us / 1000000;
     due.it_value.tv_nsec = long(us % 1000000) * 1000;
     if (due.it_value.tv_sec == 0 && due.it_value.tv_nsec == 0) due.it_value.tv_nsec = 1;
     ::timerfd_settime(timerFd_, 0, &due, nullptr);
-    pollfd fds[2] = {{timerFd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
-    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    const bool data = forData && announced_;
+    pollfd fds[3] = {{timerFd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}, {dataReadyFd_, POLLIN, 0}};
+    while (::poll(fds, data ? 3 : 2, -1) < 0 && errno == EINTR) {
     }
     std::uint64_t count;
     [[maybe_unused]] auto n = ::read(timerFd_, &count, sizeof count);
     // A wake-up (the measurement started) is used once; the end request stays visible in terminated_.
     [[maybe_unused]] auto w = ::read(cancelFd_, &count, sizeof count);
+    // An announcement is used once: the caller asks the library whether the block is ready.
+    if (data) [[maybe_unused]] auto d = ::read(dataReadyFd_, &count, sizeof count);
+}
+
+// Where the library offers it (ScpSetEventDataReady, Linux), the thread sleeps until
+// the library announces a complete block instead of asking every 500 us: the block is
+// taken as soon as it is ready, and the thread wakes a hundred times less often. The
+// asking goes on, only less often, so that a block is never missed should an
+// announcement be.
+bool THS3Thread::announceBlocks()
+{
+    if (!lib_.pScpSetEventDataReady || dataReadyFd_ < 0) return false;
+    lib_.ScpSetEventDataReady(scope_.ScopeHandle, dataReadyFd_);
+    return lib_.LibGetLastStatus() == 0;
 }
 
 void THS3Thread::applyPriority()
@@ -87,7 +104,13 @@ void THS3Thread::applyPriority()
     if (p == 6) {
         sched_param sp{};
         sp.sched_priority = sched_get_priority_max(SCHED_FIFO) / 2;
-        pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);  // refused without the right: stays normal
+        // Refused without the right to raise priorities (CAP_SYS_NICE, an rtprio limit):
+        // then the strongest nice value allowed, and the scope info window says so once.
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) != 0) {
+            for (int k = 5; k > 3 && ::setpriority(PRIO_PROCESS, 0, nice[k]) != 0; --k) {
+            }
+            host_.LogLine("Echtzeitpriorität verweigert");
+        }
     } else {
         ::setpriority(PRIO_PROCESS, 0, nice[p]);
     }
@@ -105,6 +128,7 @@ void THS3Thread::Execute()
     m_.WakeFd = cancelFd_;
     applyPriority();
     const TLogLine log = [this](const std::string& l) { host_.LogLine(l); };
+    announced_ = announceBlocks();
     StartScope(lib_, scope_, m_.Wechselspannung, log);
     std::int64_t t0 = ReadCounter();
     int dump = 1;
@@ -116,7 +140,7 @@ void THS3Thread::Execute()
         // 500 us while the high voltage is on; without a measurement nothing is due
         // that quickly, and a slower poll keeps the idle program off the processor
         // (the instrument's "Z1" wakes the wait at once).
-        const int poll = m_.MessungAktiv ? 500 : kIdlePollUs;
+        const int poll = m_.MessungAktiv ? kArmedPollUs : kIdlePollUs;
         // A block is taken as soon as it is ready: the library may report the scope as
         // no longer running once the block is complete, or only after it has been read.
         const bool ready = lib_.ScpIsDataReady(h);
@@ -130,7 +154,8 @@ void THS3Thread::Execute()
                 takeRecord(t0, dump);
             } else {
                 const std::int64_t tw = ReadCounter();
-                WaitUs(poll);
+                // An armed scope whose library announces the block is asked seldom.
+                WaitUs(announced_ ? kIdlePollUs : poll, true);
                 if ((tw - t0) / TicksPerMs > settings_.NoTriggerMs) {
                     host_.SendCommand("X");
                     // Named only when a measurement waited in vain: after a trip, or with
@@ -152,6 +177,7 @@ void THS3Thread::Execute()
         }
     }
     m_.WakeFd = -1;
+    if (announced_) lib_.ScpSetEventDataReady(h, -1);  // before the descriptor is closed
     lib_.ScpStop(h);
     shared_.Ring.SampleReady = false;
     m_.ThreadStopped = true;

@@ -52,6 +52,9 @@ std::string FormatFixed(double value, int decimals, char mark);
 class THS3Thread {
 public:
     static constexpr int kIdlePollUs = 10000;
+    // How often an armed scope is asked whether its block is ready while the high
+    // voltage is on, when the library cannot announce the block (no data-ready event).
+    static constexpr int kArmedPollUs = 500;
 
     THS3Thread(const TLibTiePie& lib, TScopeState& scope, TMeasurementState& state, TAcquisitionShared& shared,
                IAcquisitionHost& host, TAcquisitionSettings settings);
@@ -73,7 +76,9 @@ public:
 
 private:
     void Execute();
-    void WaitUs(int microseconds);
+    // Waits that long; a block announced by the library (forData) or the end request ends it early.
+    void WaitUs(int microseconds, bool forData = false);
+    bool announceBlocks();
     void takeRecord(std::int64_t& t0, int& dump);
     void applyPriority();
     void switchOff();
@@ -90,6 +95,8 @@ private:
     bool invalidLogged_ = false;  // thread only: "Ungültige Messwerte" once per run
     int timerFd_ = -1;
     int cancelFd_ = -1;
+    int dataReadyFd_ = -1;      // the library's data-ready event
+    bool announced_ = false;    // thread only: the library sets dataReadyFd_ for each block
 };
 
 }  // namespace orvex

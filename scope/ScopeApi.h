@@ -46,6 +46,7 @@ using TpBool = std::uint8_t;
     X(ScpStop, TpBool, 0, (TpHandle h))                                                               \
     X(ScpIsRunning, TpBool, 0, (TpHandle h))                                                          \
     X(ScpIsDataReady, TpBool, 0, (TpHandle h))                                                        \
+    X(ScpSetEventDataReady, void, void(), (TpHandle h, int fdEvent))                                  \
     X(ScpGetData2Ch, std::uint64_t, 0, (TpHandle h, float* ch1, float* ch2, std::uint64_t start, std::uint64_t count))
 
 // Fixed values of the interface.

@@ -2,7 +2,9 @@
 // block that a running station shares. No station, no device in the list. It keeps
 // the real library's protocol strictly: nothing works before LibInit, one block per
 // ScpStart, a block ready only after its post-trigger part, the trigger time-out, the
-// real defaults after opening, and the real status codes.
+// real defaults after opening, and the real status codes. The data-ready event is set
+// only once the block is complete, from a thread of the library's own, as the real
+// library sets it from its USB thread.
 #include "ScopeApi.h"
 #include "ScopeShared.h"
 
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -28,6 +31,7 @@ using sim::ScopeShared;
 constexpr TpHandle kHandle = 0x5C0B;
 constexpr std::uint16_t kExt1Index = 0;
 constexpr double kDefaultTimeOut = 0.1;       // seconds, the real default
+constexpr std::int64_t kNever = -1;           // no trigger of the scope's own
 
 // Status codes of the interface.
 constexpr std::int32_t SUCCESS = 0, VALUE_CLIPPED = 1, VALUE_MODIFIED = 2, UNSUCCESSFUL = -1,
@@ -59,9 +63,20 @@ struct Library {
     int fd = -1;
     bool listed = false;
     bool open = false;
-    bool started = false;      // ScpStart armed a block that is neither read nor stopped
-    std::int64_t armNs = 0;
+    // ScpStart armed a block that is neither read nor stopped. With the set-up in force
+    // at that start, which the notifier reads as well: when the scope triggers by
+    // itself (kNever: only a pulse triggers it), the block's length and the time its
+    // post-trigger part takes.
+    std::atomic<bool> started{false};
+    std::atomic<std::int64_t> selfTriggerNs{kNever};
+    std::atomic<std::uint64_t> armedLength{0};
+    std::atomic<std::int64_t> armedPostNs{0};
     Setup setup;
+    // ScpSetEventDataReady: the descriptor, and the thread that sets it.
+    std::atomic<int> readyFd{-1};
+    std::thread notifier;
+    std::atomic<bool> notifierStop{false};
+    ~Library();
 };
 
 Library& lib()
@@ -99,8 +114,11 @@ bool stationAlive(const ScopeShared* s)
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
+void stopNotifier(Library& l);
+
 void unmap(Library& l)
 {
+    stopNotifier(l);  // it reads the block
     if (l.shared) ::munmap(l.shared, sizeof(ScopeShared));
     if (l.fd >= 0) ::close(l.fd);
     l.shared = nullptr;
@@ -182,25 +200,80 @@ std::int64_t postTriggerNs(const Setup& u)
 }
 
 // A trigger the scope gives itself: after the time-out with no pulse, or at once by a
-// channel trigger left on (noise crosses its level). The block holds no pulse.
+// channel trigger left on (noise crosses its level). The block holds no pulse. Called
+// by the program's calls and by the notifier: whoever takes the armed state fills it.
 void selfTrigger(Library& l, ScopeShared* s)
 {
     if (!l.started || s->state.load(std::memory_order_acquire) != ScopeShared::kArmed) return;
-    const std::int64_t now = monotonicNs();
-    const bool channel = l.setup.channelTrigger[0] || l.setup.channelTrigger[1];
-    const bool timedOut = l.setup.timeOut >= 0 && now >= l.armNs + std::int64_t(l.setup.timeOut * 1e9);
-    if (!channel && !timedOut) return;
+    const std::int64_t due = l.selfTriggerNs.load();
+    if (due == kNever || monotonicNs() < due) return;
     std::uint32_t armed = ScopeShared::kArmed;
     if (!s->state.compare_exchange_strong(armed, ScopeShared::kFilling, std::memory_order_acq_rel)) return;
     ScopeShared::Block& b = s->block;
-    b.length = l.setup.length;
+    b.length = l.armedLength.load();
     std::memset(b.ch[0], 0, b.length * sizeof(float));
     std::memset(b.ch[1], 0, b.length * sizeof(float));
-    b.triggerNs = channel ? l.armNs : l.armNs + std::int64_t(l.setup.timeOut * 1e9);
-    b.readyNs.store(b.triggerNs + postTriggerNs(l.setup), std::memory_order_relaxed);
+    b.triggerNs = due;
+    b.readyNs.store(due + l.armedPostNs.load(), std::memory_order_relaxed);
     b.seenNs.store(0, std::memory_order_relaxed);
-    s->state.store(ScopeShared::kCaptured, std::memory_order_release);
+    sim::SetState(*s, ScopeShared::kCaptured);
 }
+
+// The library's own thread: sets the data-ready event once per block, when the block
+// is complete (its post-trigger part recorded), and gives the armed scope its own
+// trigger when that is due, whether or not the program asks meanwhile.
+void notify(Library& l, ScopeShared* s)
+{
+    constexpr std::uint64_t kNone = ~std::uint64_t(0);
+    // A block already complete when the event was set is not announced: the event
+    // tells of new data.
+    std::uint64_t announced = kNone;  // the change count of the block announced last
+    {
+        const std::uint32_t seen = s->stateChanges.load(std::memory_order_acquire);
+        if (l.started && s->state.load(std::memory_order_acquire) == ScopeShared::kCaptured &&
+            monotonicNs() >= s->block.readyNs.load(std::memory_order_relaxed))
+            announced = seen;
+    }
+    while (!l.notifierStop.load()) {
+        const std::uint32_t seen = s->stateChanges.load(std::memory_order_acquire);
+        const std::uint32_t state = s->state.load(std::memory_order_acquire);
+        const std::int64_t now = monotonicNs();
+        std::int64_t deadline = -1;
+        if (l.started && state == ScopeShared::kArmed && l.selfTriggerNs.load() != kNever) {
+            deadline = l.selfTriggerNs.load();
+            if (now >= deadline) {
+                selfTrigger(l, s);
+                continue;
+            }
+        } else if (l.started && state == ScopeShared::kCaptured && announced != seen) {
+            deadline = s->block.readyNs.load(std::memory_order_relaxed);
+            // Not for a block that a new start or a read has just ended.
+            if (now >= deadline && s->stateChanges.load(std::memory_order_acquire) == seen) {
+                announced = seen;
+                const std::uint64_t one = 1;
+                if (const int fd = l.readyFd.load(); fd >= 0) [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
+                continue;
+            }
+        }
+        sim::WaitStateChange(*s, seen, deadline);
+    }
+}
+
+void stopNotifier(Library& l)
+{
+    if (!l.notifier.joinable()) return;
+    l.notifierStop = true;
+    if (l.shared) sim::AnnounceStateChange(*l.shared);
+    l.notifier.join();
+    l.notifierStop = false;
+}
+
+void startNotifier(Library& l, ScopeShared* s)
+{
+    if (!l.notifier.joinable()) l.notifier = std::thread([&l, s] { notify(l, s); });
+}
+
+Library::~Library() { stopNotifier(*this); }
 
 bool blockReady(Library& l, ScopeShared* s)
 {
@@ -242,7 +315,9 @@ void LibExit()
         note(l.shared, "library exit, %d left", n);
     }
     if (n > 0) return;
-    if (l.shared && l.open) l.shared->state = ScopeShared::kIdle;
+    stopNotifier(l);
+    l.readyFd = -1;
+    if (l.shared && l.open) sim::SetState(*l.shared, ScopeShared::kIdle);
     l.open = false;
     l.started = false;
     l.listed = false;
@@ -261,7 +336,9 @@ void ObjClose(TpHandle h)
     ScopeShared* s = scope(h);
     if (!s) return;
     Library& l = lib();
-    s->state = ScopeShared::kIdle;
+    stopNotifier(l);
+    l.readyFd = -1;
+    sim::SetState(*s, ScopeShared::kIdle);
     s->closes.fetch_add(1);
     note(s, "close");
     l.open = false;
@@ -317,7 +394,7 @@ TpHandle LstOpenOscilloscope(std::uint32_t idKind, std::uint32_t id)
     l.open = true;
     l.started = false;
     l.setup = Setup{};
-    s->state = ScopeShared::kIdle;
+    sim::SetState(*s, ScopeShared::kIdle);
     s->triggerEnabled = 0;
     s->triggerKind = std::uint32_t(TK_RISINGEDGE);
     return kHandle;
@@ -527,9 +604,13 @@ TpBool ScpStart(TpHandle h)
     s->preSampleRatio = u.preSampleRatio;
     s->triggerEnabled = u.ext1 ? 1 : 0;
     s->triggerKind = std::uint32_t(u.ext1Kind);
-    l.armNs = monotonicNs();
+    const std::int64_t armNs = monotonicNs();
+    const bool channel = u.channelTrigger[0] || u.channelTrigger[1];
+    l.selfTriggerNs = channel ? armNs : u.timeOut >= 0 ? armNs + std::int64_t(u.timeOut * 1e9) : kNever;
+    l.armedLength = u.length;
+    l.armedPostNs = postTriggerNs(u);
     l.started = true;
-    s->state.store(ScopeShared::kArmed, std::memory_order_release);
+    sim::SetState(*s, ScopeShared::kArmed);
     return 1;
 }
 
@@ -544,8 +625,8 @@ TpBool ScpStop(TpHandle h)
     std::uint32_t st = s->state.load(std::memory_order_acquire);
     while (st == ScopeShared::kFilling) st = s->state.load(std::memory_order_acquire);
     if (l.started && st == ScopeShared::kCaptured) s->dropped.fetch_add(1, std::memory_order_relaxed);
-    s->state.store(ScopeShared::kIdle, std::memory_order_release);
     l.started = false;
+    sim::SetState(*s, ScopeShared::kIdle);
     return 1;
 }
 
@@ -595,9 +676,25 @@ std::uint64_t ScpGetData2Ch(TpHandle h, float* ch1, float* ch2, std::uint64_t st
     }
     // Read: the scope is idle until it is armed again.
     s->reads.fetch_add(1, std::memory_order_relaxed);
-    s->state.store(ScopeShared::kIdle, std::memory_order_release);
     l.started = false;
+    sim::SetState(*s, ScopeShared::kIdle);
     return m;
+}
+
+// The event descriptor is written (an eventfd count of 1) each time a block is
+// complete; below 0 the event is off. Closing the scope or the library turns it off.
+void ScpSetEventDataReady(TpHandle h, int fdEvent)
+{
+    ScopeShared* s = scope(h);
+    if (!s) return;
+    Library& l = lib();
+    if (fdEvent < 0) {
+        stopNotifier(l);
+        l.readyFd = -1;
+        return;
+    }
+    l.readyFd = fdEvent;
+    startNotifier(l, s);
 }
 
 }  // extern "C"

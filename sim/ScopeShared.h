@@ -1,7 +1,13 @@
 #pragma once
 // The block that the virtual station and its scope library share in memory. The
 // library arms and reads; the station fills the armed block on each trigger pulse.
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +16,7 @@
 namespace sim {
 
 constexpr std::uint32_t kScopeMagic = 0x4F525658;  // "XVRO"
-constexpr std::uint32_t kScopeVersion = 3;
+constexpr std::uint32_t kScopeVersion = 4;
 constexpr std::uint64_t kMaxRecord = 131072;
 constexpr double kClock = 50e6;  // sample clock; frequencies are kClock / integer
 
@@ -39,6 +45,10 @@ struct ScopeShared {
     // block: the station on a pulse, the library on a trigger time-out.
     static constexpr std::uint32_t kIdle = 0, kArmed = 1, kFilling = 2, kCaptured = 3;
     std::atomic<std::uint32_t> state;
+    // Counted up at every settled change of `state` (see SetState): the library's
+    // notifier sleeps on it, in either process, and a count never comes back to a
+    // value it had, as the state does.
+    std::atomic<std::uint32_t> stateChanges;
     std::atomic<std::uint64_t> pulses;     // trigger pulses seen
     std::atomic<std::uint64_t> delivered;  // blocks written by a pulse
     std::atomic<std::uint64_t> missed;     // pulses that found the scope not armed
@@ -88,6 +98,32 @@ struct ScopeShared {
         float ch[2][kMaxRecord];
     } block;
 };
+
+// Wakes whoever sleeps in WaitStateChange, in this process or the other one (the
+// futex is not private: the block is shared memory).
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+
+inline void AnnounceStateChange(ScopeShared& s)
+{
+    s.stateChanges.fetch_add(1, std::memory_order_acq_rel);
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&s.stateChanges), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+inline void SetState(ScopeShared& s, std::uint32_t state)
+{
+    s.state.store(state, std::memory_order_release);
+    AnnounceStateChange(s);
+}
+
+// Sleeps while the change count is still `seen`, at most until `deadlineNs`
+// (CLOCK_MONOTONIC; below 0: no deadline).
+inline void WaitStateChange(ScopeShared& s, std::uint32_t seen, std::int64_t deadlineNs)
+{
+    timespec at{time_t(deadlineNs / 1000000000), long(deadlineNs % 1000000000)};
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&s.stateChanges), FUTEX_WAIT_BITSET, seen,
+              deadlineNs >= 0 ? &at : nullptr, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
 
 // Where station and library meet: ORVEX_STATION_SCOPE, else the runtime directory.
 // The file there names the shared-memory object that holds the block; the block

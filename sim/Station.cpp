@@ -410,7 +410,7 @@ void Station::firePulse(PulseGenerator& generator)
         b.readyNs.store(b.triggerNs + std::int64_t((1.0 - r.preSampleRatio) * double(r.length) / r.sampleFrequency * 1e9),
                         std::memory_order_relaxed);
         b.seenNs.store(0, std::memory_order_relaxed);
-        s.state.store(ScopeShared::kCaptured, std::memory_order_release);
+        SetState(s, ScopeShared::kCaptured);
         s.delivered.fetch_add(1, std::memory_order_relaxed);
     } else {
         if (triggered) s.missed.fetch_add(1, std::memory_order_relaxed);

@@ -9,6 +9,15 @@
 
 #include <QRegularExpression>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 struct ScopeRun : StationSession {
@@ -262,6 +271,13 @@ struct ThreadRig {
     }
 };
 
+// A host that takes every call and says nothing.
+struct QuietHost : orvex::IAcquisitionHost {
+    void SendCommand(const std::string&) override {}
+    void ShowLimitError(const orvex::TLimitTrip&) override {}
+    void LogLine(const std::string&) override {}
+};
+
 }  // namespace
 
 // The no-trigger rule at the thread itself, its time shortened: "X" in every case, the
@@ -316,11 +332,7 @@ TEST(ThreadRun, CharacteristicResetDuringAMeasurement)
     orvex::TScopeState& scope = rig.scope;
     StationProcess& station = rig.station;
 
-    struct Host : orvex::IAcquisitionHost {
-        void SendCommand(const std::string&) override {}
-        void ShowLimitError(const orvex::TLimitTrip&) override {}
-        void LogLine(const std::string&) override {}
-    } host;
+    QuietHost host;
     orvex::TMeasurementState m;
     m.StromBereichWert = 1;  // 1 mA
     m.SpannungsBereichWert = 1;  // 1 kV
@@ -352,4 +364,135 @@ TEST(ThreadRun, CharacteristicResetDuringAMeasurement)
     line.write("X;");
     thread.Terminate();
     thread.WaitFor();
+}
+
+namespace {
+
+// The library's entry points as the thread calls them, counted.
+namespace counted {
+orvex::TLibTiePie::ScpIsDataReady_t isDataReady = nullptr;
+orvex::TLibTiePie::ScpSetEventDataReady_t setEvent = nullptr;
+std::atomic<int> asks{0}, lastEventFd{-2};
+TpBool IsDataReady(TpHandle h)
+{
+    ++asks;
+    return isDataReady(h);
+}
+void SetEventDataReady(TpHandle h, int fd)
+{
+    lastEventFd = fd;
+    setEvent(h, fd);
+}
+}  // namespace counted
+
+}  // namespace
+
+// Every block is taken whether or not the library announces it: with the data-ready
+// event the thread sleeps until the library sets it, asking only now and then whether
+// a block is ready, and turns the event off when it ends; a library without the entry
+// point is asked every 500 us.
+TEST(ThreadRun, BlocksTakenWithAndWithoutTheDataReadyEvent)
+{
+    for (const bool announced : {true, false}) {
+        ThreadRig rig;
+        ASSERT_TRUE(rig.open());
+        orvex::TLibTiePie& lib = rig.lib;
+        ASSERT_NE(lib.pScpSetEventDataReady, nullptr);  // the virtual library offers it
+        counted::isDataReady = lib.pScpIsDataReady;
+        counted::setEvent = lib.pScpSetEventDataReady;
+        counted::asks = 0;
+        counted::lastEventFd = -2;
+        lib.pScpIsDataReady = counted::IsDataReady;
+        lib.pScpSetEventDataReady = announced ? counted::SetEventDataReady : nullptr;
+
+        QuietHost host;
+        orvex::TMeasurementState m;
+        m.StromBereichWert = 1;
+        m.SpannungsBereichWert = 1;
+        m.StromGrenze = 2;  // never reached: no trip
+        m.SpannungsGrenze = 2;
+        orvex::TAcquisitionShared shared;
+        orvex::THS3Thread thread(lib, rig.scope, m, shared, host, orvex::TAcquisitionSettings{});
+        SerialEnd line(rig.station.instrument);
+        line.write("VR2;IR6;BR1;S450;O;");  // 50 pulses a second
+        m.MessungAktiv = true;
+        thread.Resume();
+        for (int waited = 0; waited < 10000 && m.AcqCount < 20; waited += 20) QThread::msleep(20);
+        const int records = m.AcqCount, asks = counted::asks;
+        line.write("X;");
+        thread.Terminate();
+        thread.WaitFor();
+        ASSERT_GE(records, 20) << (announced ? "announced" : "asked");
+        if (announced) {
+            // A block every 20 ms: asked once when announced and on the 10 ms safety
+            // net, never every 500 us.
+            EXPECT_LT(asks, 10 * records);
+            EXPECT_EQ(counted::lastEventFd, -1);  // off before its descriptor is closed
+        }
+        lib.pScpIsDataReady = counted::isDataReady;
+        lib.pScpSetEventDataReady = counted::setEvent;
+    }
+}
+
+namespace {
+
+bool HasSysNice()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    return ::syscall(SYS_capget, &header, data) == 0 && (data[CAP_SYS_NICE / 32].effective & (1u << (CAP_SYS_NICE % 32)));
+}
+
+// Capabilities belong to a thread and pass to the threads it starts.
+bool DropSysNiceInThisThread()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    data[CAP_SYS_NICE / 32].effective &= ~(1u << (CAP_SYS_NICE % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+// Real-time priority needs the right to raise priorities: refused, the scope info
+// window says so once and the thread measures all the same.
+TEST(ThreadRun, RefusedRealTimePriorityIsNamed)
+{
+    struct rlimit rt {};
+    ASSERT_EQ(::getrlimit(RLIMIT_RTPRIO, &rt), 0);
+    struct Case {
+        const char* what;
+        bool dropRight, named;
+    };
+    for (const Case& c : {Case{"with the right", false, false}, Case{"without it", true, true}}) {
+        if (!c.dropRight && !HasSysNice()) continue;  // an ordinary account has no right to keep
+        if (c.dropRight && rt.rlim_cur > 0) continue;  // an rtprio limit grants it all the same
+        ThreadRig rig;
+        ASSERT_TRUE(rig.open());
+        struct Host : orvex::IAcquisitionHost {
+            std::mutex mutex;
+            std::vector<std::string> lines;
+            void SendCommand(const std::string&) override {}
+            void ShowLimitError(const orvex::TLimitTrip&) override {}
+            void LogLine(const std::string& l) override
+            {
+                std::lock_guard g(mutex);
+                lines.push_back(l);
+            }
+        } host;
+        orvex::TMeasurementState m;
+        orvex::TAcquisitionShared shared;
+        std::thread starter([&] {
+            if (c.dropRight) ASSERT_TRUE(DropSysNiceInThisThread());
+            orvex::THS3Thread thread(rig.lib, rig.scope, m, shared, host, orvex::TAcquisitionSettings{});
+            thread.Resume();  // sets its priority first, whenever asked to end
+            thread.Terminate();
+            thread.WaitFor();
+        });
+        starter.join();
+        std::lock_guard g(host.mutex);
+        EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "Echtzeitpriorität verweigert"), c.named ? 1 : 0)
+            << c.what;
+    }
 }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -106,7 +109,7 @@ struct RawLibrary {
 
 // The real library's calling protocol, which the program must keep: initialisation,
 // one user of the device, the status codes, the name's length, one block per start,
-// and the trigger time-out.
+// the trigger time-out, and the data-ready event.
 TEST(VirtualScope, StrictProtocol)
 {
     StationProcess station;
@@ -121,7 +124,8 @@ TEST(VirtualScope, StrictProtocol)
     auto update = raw.fn<void()>("LstUpdate");
     auto open = raw.fn<TpHandle(std::uint32_t, std::uint32_t)>("LstOpenOscilloscope");
     auto close = raw.fn<void(TpHandle)>("ObjClose");
-    ASSERT_TRUE(libInit && libExit && isInit && status && update && open && close);
+    auto setEvent = raw.fn<void(TpHandle, int)>("ScpSetEventDataReady");
+    ASSERT_TRUE(libInit && libExit && isInit && status && update && open && close && setEvent);
 
     // Before LibInit, initialised, after the LibExit that balances it.
     struct Phase {
@@ -130,8 +134,9 @@ TEST(VirtualScope, StrictProtocol)
         TpBool initialised;
         std::int32_t updateStatus;
         bool opens;
-    } const phases[] = {{"not initialised", 0, 0, -25, false}, {"initialised", 1, 1, 0, true},
-                        {"after LibExit", -1, 0, -25, false}};
+        std::int32_t eventStatus;  // ScpSetEventDataReady on the handle the open gave
+    } const phases[] = {{"not initialised", 0, 0, -25, false, -25}, {"initialised", 1, 1, 0, true, 0},
+                        {"after LibExit", -1, 0, -25, false, -25}};
     for (const Phase& p : phases) {
         if (p.inits > 0) libInit();
         if (p.inits < 0) libExit();
@@ -140,6 +145,8 @@ TEST(VirtualScope, StrictProtocol)
         EXPECT_EQ(status(), p.updateStatus) << p.name;
         const TpHandle h = open(IDKIND_INDEX, 0u);
         EXPECT_EQ(h != LIBTIEPIE_HANDLE_INVALID, p.opens) << p.name;
+        setEvent(h, -1);
+        EXPECT_EQ(status(), p.eventStatus) << p.name;
         if (h != LIBTIEPIE_HANDLE_INVALID) close(h);
     }
     EXPECT_EQ(station.stateValue("library-inits"), 0);
@@ -188,6 +195,39 @@ TEST(VirtualScope, StrictProtocol)
     ASSERT_TRUE(lib.ScpStart(h));
     EXPECT_FALSE(waitReady(1000));
     lib.ScpStop(h);
+
+    // The data-ready event: set once for each block, when the block is complete (after
+    // its post-trigger part: here 0.1 s), never while none is; -1 turns it off.
+    const int event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    auto announced = [&](int ms) {
+        pollfd p{event, POLLIN, 0};
+        std::uint64_t count = 0;
+        return ::poll(&p, 1, ms) == 1 && ::read(event, &count, sizeof count) == sizeof count ? count : 0;
+    };
+    lib.ScpSetEventDataReady(h + 1, event);
+    EXPECT_EQ(lib.LibGetLastStatus(), -3);  // not a scope's handle
+    lib.ScpSetEventDataReady(h, event);
+    EXPECT_EQ(lib.LibGetLastStatus(), 0);
+    ASSERT_TRUE(lib.ScpStart(h));
+    EXPECT_EQ(announced(300), 0u);  // no trigger, no block
+    lib.ScpStop(h);
+    lib.ScpSetTriggerTimeOut(h, 0.1);
+    lib.ScpSetRecordLength(h, std::uint64_t(31250));
+    armed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(lib.ScpStart(h));
+    EXPECT_EQ(announced(2000), 1u);
+    EXPECT_GE(std::chrono::steady_clock::now() - armed, std::chrono::milliseconds(200));
+    EXPECT_TRUE(lib.ScpIsDataReady(h));  // complete when announced
+    EXPECT_EQ(announced(200), 0u);      // once, though not yet read
+    EXPECT_EQ(lib.ScpGetData2Ch(h, u.data(), i.data(), std::uint64_t(0), std::uint64_t(1000)), 1000u);
+    lib.ScpSetEventDataReady(h, -1);
+    ASSERT_TRUE(lib.ScpStart(h));
+    ASSERT_TRUE(waitReady(2000));
+    EXPECT_EQ(announced(0), 0u);
+    lib.ScpStop(h);
+    ::close(event);
+    lib.ScpSetRecordLength(h, std::uint64_t(1000));
+    lib.ScpSetTriggerTimeOut(h, TO_INFINITY);
 
     // One block per start: the pulses between the read and the next start are missed.
     SerialEnd line(station.instrument);
