@@ -6,6 +6,7 @@
 #include "InstrumentWindow.h"
 #include "LanguageWindow.h"
 #include "LibTiePie.h"
+#include "LastResort.h"
 #include "Log.h"
 #include "MainWindow.h"
 #include "MessageWindow.h"
@@ -106,6 +107,12 @@ int main(int argc, char** argv)
     // An end asked for while the windows were still being made.
     if (SignalBridge::Received() || ProgramEndRequested) ShowProgramEnd();
 
+    // From here an end outside the end sequence (Qt leaves through exit() when the
+    // display goes away; a crash) still switches the high voltage off.
+    lastresort::Install([] {
+        WriteLog(QStringLiteral("Error"), QStringLiteral("Programm unerwartet beendet: Hochspannung abgeschaltet"));
+        LogShutdown();
+    });
     const int rc = QApplication::exec();
     for (QWidget* w : {static_cast<QWidget*>(adc), static_cast<QWidget*>(xyt), static_cast<QWidget*>(setup),
                        static_cast<QWidget*>(messages), static_cast<QWidget*>(panel),
@@ -113,5 +120,6 @@ int main(int argc, char** argv)
         delete w;
     DestroyLanguageWindow();
     params::CloseCatalog();
+    lastresort::OrderlyEnd();
     return rc;
 }

@@ -1,5 +1,7 @@
 #include "InstrumentWindow.h"
 
+#include "LastResort.h"
+
 #include "InputDialog.h"
 #include "MeasurementState.h"
 #include "MessageWindow.h"
@@ -84,6 +86,7 @@ void TFoMessgeraet::PortOpened()
     {
         std::lock_guard g(writeMutex_);
         fd_ = int(port_.handle());
+        lastresort::SetInstrumentFd(fd_);
         if (!offPending_ || !writeFramed("X;")) return;
         offPending_ = false;
     }
@@ -105,6 +108,7 @@ void TFoMessgeraet::PortClosing()
 {
     std::lock_guard g(writeMutex_);
     fd_ = -1;
+    lastresort::SetInstrumentFd(-1);
 }
 
 bool TFoMessgeraet::writeFramed(const QByteArray& framed)

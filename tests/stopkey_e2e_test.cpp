@@ -95,3 +95,39 @@ TEST_F(StopKey, InTheParameterEditor)
     EXPECT_EQ(c[before], "X;");
     ASSERT_TRUE(program.terminate());
 }
+
+// The display goes away with the output on (the X server ends; Qt leaves through
+// exit()): the program can no longer be stopped by its operator, so it switches the
+// output off itself before it goes, and goes without a crash.
+TEST_F(StopKey, DisplayGoneSwitchesTheOutputOff)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "xclip"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_FALSE(startWithOutputOn().isEmpty());
+    const qsizetype before = sentCommands().size();
+    x.server.kill();
+    x.server.waitForFinished();
+    const QStringList c = waitUntil([before](const QStringList& c) { return c.size() > before; }, 5000);
+    ASSERT_GT(c.size(), before) << program.process.readAll().constData();
+    EXPECT_EQ(c[before], "X;");
+    ASSERT_TRUE(program.process.waitForFinished(5000));
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << program.process.readAll().constData();
+    EXPECT_EQ(program.process.exitCode(), 1);
+    EXPECT_TRUE(log().contains("Programm unerwartet beendet: Hochspannung abgeschaltet")) << log().toStdString();
+}
+
+// A crash with the output on (here SIGABRT, as an abort() raises it): the "X" goes out
+// before the process dies.
+TEST_F(StopKey, CrashSwitchesTheOutputOff)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "xclip"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_FALSE(startWithOutputOn().isEmpty());
+    const qsizetype before = sentCommands().size();
+    ::kill(pid_t(program.process.processId()), SIGABRT);
+    const QStringList c = waitUntil([before](const QStringList& c) { return c.size() > before; }, 5000);
+    ASSERT_GT(c.size(), before);
+    EXPECT_EQ(c[before], "X;");
+    ASSERT_TRUE(program.process.waitForFinished(5000));
+    EXPECT_EQ(program.process.exitStatus(), QProcess::CrashExit);
+}
