@@ -1,6 +1,7 @@
 // Program entry: start-up, the seven windows in their order, the event loop, and
 // the module shutdown in reverse.
 #include "AdcWindow.h"
+#include "ArchiveWriter.h"
 #include "Config.h"
 #include "Hooks.h"
 #include "InstrumentWindow.h"
@@ -23,6 +24,9 @@
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include <cstdlib>
+#include <optional>
 
 using namespace orvex;
 
@@ -66,7 +70,7 @@ int main(int argc, char** argv)
     SignalBridge signalBridge;
     QObject::connect(&signalBridge, &SignalBridge::endRequested, &onEndSignal);
 
-    ModuleShutdown shutdown;
+    std::optional<ModuleShutdown> shutdown(std::in_place);
     InstanceLock instanceLock;
     QStringList parameters = QApplication::arguments();
     parameters.removeFirst();
@@ -121,5 +125,11 @@ int main(int argc, char** argv)
     DestroyLanguageWindow();
     params::CloseCatalog();
     lastresort::OrderlyEnd();
+    if (TArchiveWriter::Abandoned()) {
+        // The archive's thread hangs in a delivery: the modules end as always, but the
+        // process goes without tearing down the database drivers under that thread.
+        shutdown.reset();
+        std::_Exit(rc);
+    }
     return rc;
 }

@@ -45,7 +45,14 @@ class TArchiveWriter : public QObject {
     Q_OBJECT
 public:
     TArchiveWriter(QString target, QString outboxFile);
+    // Waits for what was handed over, but not for a delivery that hangs (a server that
+    // holds it): after `endWaitMs` the series not yet kept go into the outbox from here,
+    // and the thread is left where it hangs (see Abandoned()).
     ~TArchiveWriter() override;
+    static constexpr int endWaitMs = 10000;
+    // Whether a writer was left with its thread hanging: the process must then end
+    // without tearing down the database drivers under it.
+    static bool Abandoned();
     void submit(TArchiveSeries s);  // returns at once; an empty fingerprint is made on the way
     // Waits until everything handed over has been tried once (program end, tests).
     void drain();
@@ -56,8 +63,11 @@ signals:
 
 private:
     class Worker;
+    struct Handover;  // shared with the worker, which may outlive a writer left behind
     std::unique_ptr<QThread> thread_;
     Worker* worker_ = nullptr;  // lives on thread_, deleted when it ends
+    QString outboxFile_;
+    std::shared_ptr<Handover> handover_;
 };
 
 }  // namespace orvex

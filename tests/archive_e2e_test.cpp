@@ -231,3 +231,49 @@ TEST_F(ArchiveRun, OutboxHoldsSavesWhileTheServerIsDown)
     EXPECT_LT(l.indexOf("Archiv: geliefert Probe_0001"), l.indexOf("Archiv: geliefert Probe_0003"));
     EXPECT_LT(l.indexOf("Archiv: geliefert Probe_0004"), l.indexOf("Archiv: geliefert Probe_0005"));
 }
+
+// Only with a server. A delivery that hangs (the server holds the points table locked,
+// without an error) does not hold the program's end: after its wait the program ends,
+// the series it carried is in the outbox, and the next start delivers it, once.
+TEST_F(ArchiveRun, EndDoesNotWaitForAHangingDelivery)
+{
+    if (!orvex::test::OnServer()) GTEST_SKIP() << "needs the test server";
+    startVaristorRamp(archiveIni(target));
+    ASSERT_TRUE(seriesAndSave(1));
+    ASSERT_EQ(listed(1).size(), 2);
+    const QString db = target.section('/', 3).section('?', 0, 0);
+    QSqlDatabase admin = orvex::test::ServerSession("hang-admin", "postgres");
+    QSqlDatabase locker = orvex::test::ServerSession("hang-locker", db);
+    auto sql = [](QSqlDatabase& s, const QString& statement) {
+        QSqlQuery q(s);
+        if (!q.exec(statement)) ADD_FAILURE() << statement.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    };
+    ASSERT_TRUE(locker.transaction());
+    sql(locker, "LOCK TABLE series_points IN ACCESS EXCLUSIVE MODE");
+    ASSERT_TRUE(seriesAndSave(2));
+    const QString waitingForTheLock =
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + db + "' AND wait_event_type = 'Lock'";
+    QElapsedTimer t;
+    t.start();
+    while (sql(admin, waitingForTheLock).toInt() == 0 && t.elapsed() < 10000) QThread::msleep(50);
+    ASSERT_EQ(sql(admin, waitingForTheLock).toInt(), 1);
+    t.restart();
+    const bool ended = program.terminate(40000);
+    const qint64 ms = t.elapsed();
+    ASSERT_TRUE(locker.rollback());
+    ASSERT_TRUE(ended) << log().toStdString();
+    std::printf("[ archive ] the end took %lld ms with a delivery hanging\n", static_cast<long long>(ms));
+    {
+        orvex::TArchive outbox(stationDir + "/Archiv/orvex-archiv-ausgang.sqlite");
+        ASSERT_TRUE(outbox.open());
+        EXPECT_EQ(outbox.count(), 1);
+    }
+    EXPECT_TRUE(log().contains("Archiv antwortet nicht: Programmende ohne die laufende Lieferung, 1 von 1 Messreihen in den Ausgang"))
+        << log().toStdString();
+    restartProgram(ORVEX_VIRTUAL_SCOPE);
+    const QStringList lines = listed(2);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[1].section(';', 4, 4) + lines[2].section(';', 4, 4), "12");
+    ASSERT_TRUE(program.terminate());
+}
