@@ -123,10 +123,21 @@ TEST(AcquisitionSoak, RampsTripsAndReadersWithoutRaces)
         }
     });
 
+    // The operator starts again whenever the output went off: after a trip, and also
+    // after the instrument switched off by itself (its overcurrent protection may be
+    // first when a step jumps far past the limit), which leaves no trip to wait for.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool wasOn = false;
+    int starts = 1;
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (m.GrenzwertAusgeloest && !m.MessungAktiv) start();  // the operator starts again after a trip
+        if (m.MessungAktiv) {
+            wasOn = true;
+        } else if (wasOn) {
+            wasOn = false;
+            start();
+            ++starts;
+        }
     }
     stop = true;
     ProgramEndRequested = true;
@@ -138,7 +149,8 @@ TEST(AcquisitionSoak, RampsTripsAndReadersWithoutRaces)
     link.SendCommand("X");
     ProgramEndRequested = false;
 
-    std::printf("records %d trips %d drawn %ld copies %ld\n", m.AcqCount.load(), link.trips.load(), drawn, copies);
+    std::printf("records %d trips %d starts %d drawn %ld copies %ld\n", m.AcqCount.load(), link.trips.load(), starts, drawn,
+                copies);
     EXPECT_TRUE(m.ThreadStopped);
     EXPECT_GT(m.AcqCount.load(), 5 * seconds);  // records are slow under the sanitizer
     EXPECT_GT(drawn, 10);
