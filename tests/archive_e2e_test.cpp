@@ -71,6 +71,26 @@ struct ArchiveRun : VaristorSession {
         return copied.isEmpty() ? QString() : copied.last().trimmed();
     }
     static constexpr int FiguresRow = 45;
+
+    // The program's database on the test server, and what a session of the test's own
+    // sees there: a statement's first value.
+    QString database() const { return target.section('/', 3).section('?', 0, 0); }
+    static QVariant sql(QSqlDatabase& s, const QString& statement)
+    {
+        QSqlQuery q(s);
+        if (!q.exec(statement)) ADD_FAILURE() << statement.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    // Sessions of the program that wait for a lock, once there is one (or after 10 s).
+    int waitingForALock(QSqlDatabase& admin)
+    {
+        const QString waiting =
+            "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + database() + "' AND wait_event_type = 'Lock'";
+        QElapsedTimer t;
+        t.start();
+        while (sql(admin, waiting).toInt() == 0 && t.elapsed() < 10000) QThread::msleep(50);
+        return sql(admin, waiting).toInt();
+    }
     void SetUp() override
     {
         if (orvex::test::OnServer()) target = orvex::test::FreshArchiveTarget(root);
@@ -186,14 +206,9 @@ TEST_F(ArchiveRun, OutboxHoldsSavesWhileTheServerIsDown)
 
     // The database refuses the program (its session ended, no new one allowed): two
     // saves wait in the outbox.
-    const QString db = target.section('/', 3).section('?', 0, 0);
+    const QString db = database();
     QSqlDatabase admin = orvex::test::ServerSession("kill-admin", "postgres");
     QSqlDatabase locker = orvex::test::ServerSession("kill-locker", db);
-    auto sql = [](QSqlDatabase& s, const QString& statement) {
-        QSqlQuery q(s);
-        if (!q.exec(statement)) ADD_FAILURE() << statement.toStdString() << ": " << q.lastError().text().toStdString();
-        return q.next() ? q.value(0) : QVariant();
-    };
     sql(admin, "ALTER DATABASE " + db + " ALLOW_CONNECTIONS false");
     sql(admin, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" + db +
                    "' AND pid <> " + sql(locker, "SELECT pg_backend_pid()").toString());
@@ -204,12 +219,7 @@ TEST_F(ArchiveRun, OutboxHoldsSavesWhileTheServerIsDown)
     ASSERT_TRUE(locker.transaction());
     sql(locker, "LOCK TABLE series_points IN ACCESS EXCLUSIVE MODE");
     sql(admin, "ALTER DATABASE " + db + " ALLOW_CONNECTIONS true");
-    const QString waitingForTheLock =
-        "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + db + "' AND wait_event_type = 'Lock'";
-    QElapsedTimer t;
-    t.start();
-    while (sql(admin, waitingForTheLock).toInt() == 0 && t.elapsed() < 10000) QThread::msleep(50);
-    ASSERT_EQ(sql(admin, waitingForTheLock).toInt(), 1) << log().toStdString();
+    ASSERT_EQ(waitingForALock(admin), 1) << log().toStdString();
     program.process.kill();
     ASSERT_TRUE(program.process.waitForFinished(5000));
     ASSERT_TRUE(locker.rollback());
@@ -241,24 +251,14 @@ TEST_F(ArchiveRun, EndDoesNotWaitForAHangingDelivery)
     startVaristorRamp(archiveIni(target));
     ASSERT_TRUE(seriesAndSave(1));
     ASSERT_EQ(listed(1).size(), 2);
-    const QString db = target.section('/', 3).section('?', 0, 0);
     QSqlDatabase admin = orvex::test::ServerSession("hang-admin", "postgres");
-    QSqlDatabase locker = orvex::test::ServerSession("hang-locker", db);
-    auto sql = [](QSqlDatabase& s, const QString& statement) {
-        QSqlQuery q(s);
-        if (!q.exec(statement)) ADD_FAILURE() << statement.toStdString() << ": " << q.lastError().text().toStdString();
-        return q.next() ? q.value(0) : QVariant();
-    };
+    QSqlDatabase locker = orvex::test::ServerSession("hang-locker", database());
     ASSERT_TRUE(locker.transaction());
     sql(locker, "LOCK TABLE series_points IN ACCESS EXCLUSIVE MODE");
     ASSERT_TRUE(seriesAndSave(2));
-    const QString waitingForTheLock =
-        "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + db + "' AND wait_event_type = 'Lock'";
+    ASSERT_EQ(waitingForALock(admin), 1);
     QElapsedTimer t;
     t.start();
-    while (sql(admin, waitingForTheLock).toInt() == 0 && t.elapsed() < 10000) QThread::msleep(50);
-    ASSERT_EQ(sql(admin, waitingForTheLock).toInt(), 1);
-    t.restart();
     const bool ended = program.terminate(40000);
     const qint64 ms = t.elapsed();
     ASSERT_TRUE(locker.rollback());
